@@ -1,0 +1,13 @@
+#include "bench/scenarios.h"
+
+// Scenario entry points live beside their benchmarks.
+int runServerLoadScenario(int argc, char** argv);
+
+namespace {
+const BenchScenario SCENARIOS[] = {
+    {"--server-load", runServerLoadScenario},
+    {nullptr, nullptr},
+};
+}
+
+const BenchScenario* benchScenarios() { return SCENARIOS; }
