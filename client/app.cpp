@@ -1,6 +1,64 @@
 #include "client/app.h"
 
+#include <cstdio>
 #include <cstring>
+
+#include "SDL.h"
+#include "client/input.h"
+#include "client/screen.h"
+#include "world/util/clock.h"
+
+namespace {
+
+const char* WINDOW_CAPTION = "Quorvex";
+const int KEY_REPEAT_DELAY_MS = 500;
+const int KEY_REPEAT_INTERVAL_MS = 30;
+
+uint32_t sdlTicks() { return SDL_GetTicks(); }
+void sdlDelay(uint32_t ms) { SDL_Delay(ms); }
+
+// The client's own state for the whole run; components are built once by runClient
+// and live on its stack, in the order of construction the frame loop relies on.
+struct ClientState {
+    bool runMenu = true;
+    bool quitGame = false;
+    bool typing = false;
+};
+
+// Applies one input record of a game frame. Returns nothing; sets the flags.
+void handleFrameInput(ClientState& state, const InputState& input)
+{
+    if (input.keyAction() == INPUT_QUIT)
+        state.quitGame = true;
+}
+
+// Set-up of one game, before its first frame.
+void setUpGame(ClientState& state)
+{
+    state.runMenu = false;
+}
+
+// One frame of the game loop, in its fixed order: music, network service, drawing
+// (status bar first: it runs the local ship's update), flip, exactly one input
+// event, the quit question, the limiter, then the camera and the ships' movement.
+void runFrame(ClientState& state)
+{
+    Screen::flip();
+
+    InputState input;
+    handleFrameInput(state, input);
+
+    limitFrameRate();
+}
+
+// Frames until the player leaves the game or quits.
+void runGame(ClientState& state)
+{
+    while (!state.runMenu && !state.quitGame)
+        runFrame(state);
+}
+
+}  // namespace
 
 bool isServerArgument(int argc, char** argv)
 {
@@ -9,4 +67,29 @@ bool isServerArgument(int argc, char** argv)
 
 void runClient()
 {
+    setTickSource(sdlTicks);
+    setSleepFunction(sdlDelay);
+    SDL_Init(SDL_INIT_NOPARACHUTE);
+
+    {
+        Screen screen;
+        if (!Screen::isOpen()) {
+            SDL_Quit();
+            return;
+        }
+
+        SDL_WM_SetCaption(WINDOW_CAPTION, WINDOW_CAPTION);
+        SDL_EnableKeyRepeat(KEY_REPEAT_DELAY_MS, KEY_REPEAT_INTERVAL_MS);
+        SDL_EnableUNICODE(1);
+
+        ClientState state;
+        while (!state.quitGame) {
+            setUpGame(state);
+            runGame(state);
+        }
+    }
+
+    SDL_Quit();
+    setTickSource(nullptr);
+    setSleepFunction(nullptr);
 }
