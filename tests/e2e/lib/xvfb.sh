@@ -1,0 +1,93 @@
+# Shared helpers for the end-to-end scripts: a private Xvfb display, the game's
+# window, screenshots and a window-manager style close request.
+# Source it after setting QUORVEX (the binary) and X11_CLOSE (the close tool).
+
+E2E_OUT=${E2E_OUT:-$PWD/e2e-output}
+mkdir -p "$E2E_OUT"
+
+fail() {
+    echo "FAIL: $*" >&2
+    exit 1
+}
+
+# Starts Xvfb on the first free display from :90 upward; sets DISPLAY and XVFB_PID.
+start_xvfb() {
+    local n
+    for n in $(seq 90 140); do
+        if [ ! -e "/tmp/.X${n}-lock" ] && [ ! -e "/tmp/.X11-unix/X${n}" ]; then
+            Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp >"$E2E_OUT/xvfb.log" 2>&1 &
+            XVFB_PID=$!
+            export DISPLAY=":$n"
+            local i
+            for i in $(seq 1 50); do
+                if xdpyinfo >/dev/null 2>&1; then
+                    trap stop_all EXIT
+                    return 0
+                fi
+                if ! kill -0 "$XVFB_PID" 2>/dev/null; then
+                    break
+                fi
+                sleep 0.1
+            done
+            kill "$XVFB_PID" 2>/dev/null
+        fi
+    done
+    fail "no Xvfb display could be started"
+}
+
+stop_all() {
+    [ -n "${GAME_PID:-}" ] && kill "$GAME_PID" 2>/dev/null
+    [ -n "${XVFB_PID:-}" ] && kill "$XVFB_PID" 2>/dev/null
+    wait 2>/dev/null
+    return 0
+}
+
+# Starts the game in the current directory; sets GAME_PID.
+start_game() {
+    SDL_AUDIODRIVER=dummy "$QUORVEX" "$@" >"$E2E_OUT/game.log" 2>&1 &
+    GAME_PID=$!
+}
+
+# Waits up to 20 s for the window titled exactly "Quorvex"; prints its id.
+wait_window() {
+    local i id
+    for i in $(seq 1 200); do
+        id=$(xdotool search --name '^Quorvex$' 2>/dev/null | head -n 1)
+        if [ -n "$id" ]; then
+            echo "$id"
+            return 0
+        fi
+        kill -0 "$GAME_PID" 2>/dev/null || fail "the game ended before its window appeared: $(tail -5 "$E2E_OUT/game.log")"
+        sleep 0.1
+    done
+    fail "no window named Quorvex appeared"
+}
+
+# screenshot WINDOW_ID FILE: captures the window's contents as a PNG.
+screenshot() {
+    import -window "$1" "$2" || fail "screenshot of window $1 failed"
+}
+
+# Sends keys to the window: send_keys WINDOW_ID key...
+send_keys() {
+    local id=$1
+    shift
+    xdotool key --window "$id" --delay 120 "$@"
+}
+
+# Asks the window to close and waits up to $2 seconds (default 5) for the game to end;
+# sets GAME_STATUS to its exit status (call it directly, not in a subshell).
+close_and_wait() {
+    local id=$1 limit=${2:-5} i
+    "$X11_CLOSE" "$id" || fail "close request could not be sent"
+    for i in $(seq 1 $((limit * 10))); do
+        if ! kill -0 "$GAME_PID" 2>/dev/null; then
+            wait "$GAME_PID"
+            GAME_STATUS=$?
+            GAME_PID=
+            return 0
+        fi
+        sleep 0.1
+    done
+    fail "the game did not end within $limit s of the close request"
+}

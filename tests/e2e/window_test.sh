@@ -1,0 +1,28 @@
+#!/usr/bin/env bash
+# The real program opens its 800 x 480 window titled "Quorvex", shows a picture,
+# and a window-close request ends it with status 0 within a few seconds.
+set -u
+QUORVEX=$1
+X11_CLOSE=$2
+. "$(dirname "$0")/lib/xvfb.sh"
+
+start_xvfb
+start_game
+id=$(wait_window)
+
+geometry=$(xdotool getwindowgeometry "$id" | sed -n 's/.*Geometry: //p')
+[ "$geometry" = "800x480" ] || fail "window geometry is '$geometry', not 800x480"
+icon=$(xprop -id "$id" WM_ICON_NAME | sed -n 's/.*= "\(.*\)"/\1/p')
+[ "$icon" = "Quorvex" ] || fail "icon title is '$icon'"
+
+sleep 2
+shot="$E2E_OUT/window.png"
+screenshot "$id" "$shot"
+size=$(identify -format '%wx%h' "$shot")
+[ "$size" = "800x480" ] || fail "screenshot is $size"
+mean=$(convert "$shot" -colorspace Gray -format '%[fx:mean]' info:)
+awk -v m="$mean" 'BEGIN { exit !(m > 0.001) }' || fail "the window is all black (mean $mean)"
+
+close_and_wait "$id" 5
+[ "$GAME_STATUS" = "0" ] || fail "the game exited with status $GAME_STATUS"
+echo "window test passed: 800x480, picture mean $mean, exit 0"
