@@ -1,0 +1,115 @@
+// One TCP line connection, shared by client and server: lines are queued in an
+// out-buffer and leave, scrambled, in chunks of whole lines at each flush; received
+// bytes are unscrambled and split into lines, a line split over two receives included.
+// Tick stamps let the owner send keep-alive pings and give silent peers up.
+//
+// A Connection is a copyable value. All copies share one link (socket, send queue,
+// receive state), so closing any copy closes them all and a copy never sends on a
+// socket that another copy has closed.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "SDL_net.h"
+
+class SendLink;
+
+const int NET_SEND_CHUNK = 512;
+const int NET_RECV_CHUNK = 1024;
+const int32_t KEEPALIVE_SILENCE_MS = 5000;
+const int32_t KEEPALIVE_INTERVAL_MS = 1000;
+// Longest received line kept, without its "\n"; a longer one is dropped.
+const size_t NET_MAX_LINE = 1023;
+// Most bytes a connection may hold unsent (out-buffer plus flushed chunks waiting for
+// the socket); beyond it the peer is taken for one that stopped reading.
+const size_t NET_MAX_QUEUED_BYTES = 256 * 1024;
+
+// Once per process: ignores SIGPIPE and initialises SDL (no subsystem) and SDL_net.
+void initNetworking();
+
+// Ids in use in this process, ascending (module state g_connIds).
+const std::vector<int32_t>& connectionIdsInUse();
+
+class Connection {
+public:
+    // With a socket: the smallest free id and fresh tick stamps. Without: id -1.
+    explicit Connection(TCPsocket socket = nullptr);
+    Connection(const Connection& other) = default;
+    Connection& operator=(const Connection& other) = default;
+    // The last copy to go closes the link: at once when it owns its socket, else after
+    // the chunks already flushed have gone out. Its id is then free again.
+    ~Connection() = default;
+
+    // Closes the socket (waiting chunks are dropped) and frees the id.
+    void close();
+    // Frees the id at once but lets the chunks already flushed go out before the socket
+    // is closed (a refusal or a kick whose last lines must arrive).
+    void closeAfterSending();
+    // Closes the socket and drops waiting chunks but keeps the id (the client's
+    // disconnect, which replaces the whole connection right after).
+    void closeSocket();
+
+    // The open socket, or null.
+    TCPsocket socket() const;
+    int32_t id() const { return m_id; }
+    const std::string& name() const { return m_name; }
+    void setName(const std::string& name) { m_name = name; }
+    // Shared by every copy: when set, the last copy closes the link without sending
+    // what is still waiting.
+    bool ownsSocket() const;
+    void setOwnsSocket(bool owns);
+
+    // true adds one to the activity count, false resets it to 0.
+    void countActivity(bool active);
+    bool activityAboveOne() const { return m_activity > 1; }
+    int32_t activity() const { return m_activity; }
+
+    void markReceived();
+    void markPingSent();
+    int32_t msSinceReceive() const;
+    int32_t msSincePing() const;
+
+    // command, one blank (also before an empty payload), payload, "\n".
+    void queueCommand(const std::string& command, const std::string& payload);
+    // line and "\n".
+    void queueLine(const std::string& line);
+    // Queues "PING" after more than KEEPALIVE_SILENCE_MS of silence, at most one per
+    // KEEPALIVE_INTERVAL_MS.
+    void keepAlive();
+    // Sends at most one chunk of whole lines, at most NET_SEND_CHUNK bytes. False when
+    // there is no socket (the buffer is dropped), when the first line does not fit into
+    // one chunk (the buffer stays), and when more than NET_MAX_QUEUED_BYTES are waiting
+    // (the buffer is dropped).
+    bool flush();
+    // Scrambles a chunk and hands it to the link's sender; false without a socket.
+    bool sendRaw(const std::string& chunk);
+
+    // The unscrambled text of at most one receive (no wait), or "".
+    std::string receiveAvailable();
+    // The lines completed by at most one receive, without "\n". An unterminated tail is
+    // kept for the next call; overlong lines and lines holding a 0 byte are dropped
+    // with a line on standard output.
+    std::vector<std::string> receiveLines();
+
+    // "a.b.c.d", "Disconnected" without a socket, "Unknown" without a peer address.
+    std::string peerAddressText() const;
+
+    const std::string& outBuffer() const { return m_outBuffer; }
+    // Flushed bytes not yet sent or dropped, shared by every copy.
+    size_t pendingSendBytes() const;
+
+    struct Shared;
+
+private:
+    std::shared_ptr<Shared> m_shared;
+    std::string m_outBuffer;
+    std::string m_name;
+    int32_t m_id;
+    int32_t m_activity;
+    uint32_t m_lastReceiveTicks;
+    uint32_t m_lastPingTicks;
+};
