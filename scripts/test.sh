@@ -1,0 +1,56 @@
+#!/usr/bin/env bash
+# Installs what is needed, then builds and runs every test: a normal build, a build
+# with AddressSanitizer and UndefinedBehaviorSanitizer (any report fails), a
+# ThreadSanitizer build for the threaded network code, and a bounded fuzz run.
+set -euo pipefail
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+jobs=$(nproc)
+fuzz_seconds=${QUORVEX_FUZZ_SECONDS:-60}
+
+bash "$root/scripts/install-deps.sh"
+
+export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
+
+step() { printf '\n==== %s\n' "$*"; }
+
+run_suite() {  # run_suite BUILD_DIR [ctest args...]
+    local dir=$1
+    shift
+    ctest --test-dir "$dir" -j "$jobs" --output-on-failure --timeout 600 "$@"
+}
+
+step "normal build"
+cmake -S "$root" -B "$root/build-test" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build "$root/build-test" -j "$jobs"
+run_suite "$root/build-test"
+
+step "AddressSanitizer and UndefinedBehaviorSanitizer build"
+export ASAN_OPTIONS="detect_leaks=1:halt_on_error=1:abort_on_error=0:strict_string_checks=1"
+export LSAN_OPTIONS="suppressions=$root/tests/sanitizer/lsan.supp:print_suppressions=0"
+export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+cmake -S "$root" -B "$root/build-asan" -DCMAKE_BUILD_TYPE=Debug -DQUORVEX_BENCH=OFF \
+    -DQUORVEX_SANITIZE=address,undefined >/dev/null
+cmake --build "$root/build-asan" -j "$jobs"
+run_suite "$root/build-asan"
+unset ASAN_OPTIONS LSAN_OPTIONS UBSAN_OPTIONS
+
+step "ThreadSanitizer build (threaded network code)"
+export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1"
+cmake -S "$root" -B "$root/build-tsan" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUORVEX_BENCH=OFF \
+    -DQUORVEX_ASSETS=OFF -DQUORVEX_SANITIZE=thread >/dev/null
+cmake --build "$root/build-tsan" -j "$jobs" --target quorvex_net_tests
+run_suite "$root/build-tsan" -L threads
+unset TSAN_OPTIONS
+
+step "fuzzing (libFuzzer, ${fuzz_seconds} s a target)"
+CC=clang-14 CXX=clang++-14 cmake -S "$root" -B "$root/build-fuzz" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DQUORVEX_FUZZ=ON -DQUORVEX_TESTS=OFF -DQUORVEX_BENCH=OFF -DQUORVEX_ASSETS=OFF >/dev/null
+cmake --build "$root/build-fuzz" -j "$jobs"
+fuzzers=$(find "$root/build-fuzz/fuzz" -maxdepth 1 -type f -name 'fuzz_*' -perm -u+x 2>/dev/null | sort)
+for f in $fuzzers; do
+    corpus="$root/build-fuzz/corpus-$(basename "$f")"
+    mkdir -p "$corpus"
+    "$f" -max_total_time="$fuzz_seconds" -rss_limit_mb=2048 -print_final_stats=1 "$corpus" 2>&1 | tail -n 12
+done
+
+step "all test builds passed"
