@@ -8,7 +8,8 @@ X11_CLOSE=$2
 
 start_xvfb
 start_game
-id=$(wait_window)
+wait_window
+id=$WINDOW_ID
 
 geometry=$(xdotool getwindowgeometry "$id" | sed -n 's/.*Geometry: //p')
 [ "$geometry" = "800x480" ] || fail "window geometry is '$geometry', not 800x480"

@@ -44,17 +44,19 @@ stop_all() {
 
 # Starts the game in the current directory; sets GAME_PID.
 start_game() {
-    SDL_AUDIODRIVER=dummy "$QUORVEX" "$@" >"$E2E_OUT/game.log" 2>&1 &
+    # The real X11 driver on the private display, whatever the test environment says.
+    SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy "$QUORVEX" "$@" >"$E2E_OUT/game.log" 2>&1 &
     GAME_PID=$!
 }
 
-# Waits up to 20 s for the window titled exactly "Quorvex"; prints its id.
+# Waits up to 20 s for the window titled exactly "Quorvex"; sets WINDOW_ID
+# (call it directly, not in a subshell).
 wait_window() {
     local i id
     for i in $(seq 1 200); do
         id=$(xdotool search --name '^Quorvex$' 2>/dev/null | head -n 1)
         if [ -n "$id" ]; then
-            echo "$id"
+            WINDOW_ID=$id
             return 0
         fi
         kill -0 "$GAME_PID" 2>/dev/null || fail "the game ended before its window appeared: $(tail -5 "$E2E_OUT/game.log")"
