@@ -1,0 +1,266 @@
+#include "net/connection.h"
+
+#include <algorithm>
+#include <mutex>
+
+#include "SDL.h"
+#include "net/scrambler.h"
+#include "net/sender.h"
+#include "world/util/clock.h"
+
+// What every copy of one connection shares. Destroyed with the last copy, on the
+// main thread; sender workers hold only the link.
+struct Connection::Shared {
+    std::shared_ptr<SendLink> link;
+    int32_t id = -1;
+    bool idHeld = false;
+    bool ownsSocket = false;
+    // Receive side: the unterminated end of the last receive, the scrambler state
+    // after its last byte, and whether the rest of an overlong line is being skipped.
+    std::string tail;
+    int32_t unscrambleState = SCRAMBLE_START_STATE;
+    bool skippingLine = false;
+
+    ~Shared();
+    void releaseId();
+};
+
+namespace {
+
+std::vector<int32_t> g_connIds;
+
+int32_t allocateId()
+{
+    int32_t id = 0;
+    for (int32_t used : g_connIds) {
+        if (id < used)
+            break;
+        id = used + 1;
+    }
+    g_connIds.push_back(id);
+    std::sort(g_connIds.begin(), g_connIds.end());
+    return id;
+}
+
+}  // namespace
+
+void Connection::Shared::releaseId()
+{
+    // Only the holder releases, and only once: a second close of a stale copy must not
+    // free an id that has since gone to another connection.
+    if (!idHeld)
+        return;
+    g_connIds.erase(std::remove(g_connIds.begin(), g_connIds.end(), id), g_connIds.end());
+    idHeld = false;
+}
+
+Connection::Shared::~Shared()
+{
+    if (link) {
+        if (ownsSocket)
+            link->close();
+        else
+            link->closeAfterSending();
+    }
+    releaseId();
+}
+
+void initNetworking()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        ignoreBrokenPipe();
+        if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0)
+            SDL_Init(SDL_INIT_NOPARACHUTE);
+        SDLNet_Init();
+    });
+    ignoreBrokenPipe();
+}
+
+const std::vector<int32_t>& connectionIdsInUse() { return g_connIds; }
+
+Connection::Connection(TCPsocket socket)
+    : m_shared(std::make_shared<Shared>()), m_id(-1), m_activity(0), m_lastReceiveTicks(0),
+      m_lastPingTicks(0)
+{
+    if (!socket)
+        return;
+    ignoreBrokenPipe();
+    m_shared->link = std::make_shared<SendLink>(socket);
+    m_id = allocateId();
+    m_shared->id = m_id;
+    m_shared->idHeld = true;
+    m_lastReceiveTicks = currentTicks();
+    m_lastPingTicks = m_lastReceiveTicks;
+}
+
+void Connection::close()
+{
+    if (m_shared->link)
+        m_shared->link->close();
+    m_shared->releaseId();
+}
+
+void Connection::closeAfterSending()
+{
+    if (m_shared->link)
+        m_shared->link->closeAfterSending();
+    m_shared->releaseId();
+}
+
+void Connection::closeSocket()
+{
+    if (m_shared->link)
+        m_shared->link->close();
+}
+
+TCPsocket Connection::socket() const { return m_shared->link ? m_shared->link->socket() : nullptr; }
+
+bool Connection::ownsSocket() const { return m_shared->ownsSocket; }
+
+void Connection::setOwnsSocket(bool owns) { m_shared->ownsSocket = owns; }
+
+void Connection::countActivity(bool active)
+{
+    if (active)
+        ++m_activity;
+    else
+        m_activity = 0;
+}
+
+void Connection::markReceived() { m_lastReceiveTicks = currentTicks(); }
+
+void Connection::markPingSent() { m_lastPingTicks = currentTicks(); }
+
+int32_t Connection::msSinceReceive() const { return static_cast<int32_t>(currentTicks() - m_lastReceiveTicks); }
+
+int32_t Connection::msSincePing() const { return static_cast<int32_t>(currentTicks() - m_lastPingTicks); }
+
+void Connection::queueCommand(const std::string& command, const std::string& payload)
+{
+    m_outBuffer += command;
+    m_outBuffer += ' ';
+    m_outBuffer += payload;
+    m_outBuffer += '\n';
+}
+
+void Connection::queueLine(const std::string& line)
+{
+    m_outBuffer += line;
+    m_outBuffer += '\n';
+}
+
+void Connection::keepAlive()
+{
+    if (msSinceReceive() > KEEPALIVE_SILENCE_MS && msSincePing() > KEEPALIVE_INTERVAL_MS) {
+        queueLine("PING");
+        markPingSent();
+    }
+}
+
+size_t Connection::pendingSendBytes() const { return m_shared->link ? m_shared->link->pendingBytes() : 0; }
+
+bool Connection::flush()
+{
+    if (m_outBuffer.empty())
+        return true;
+    // A peer that stopped reading: what waits is given up rather than kept without bound.
+    if (m_outBuffer.size() + pendingSendBytes() > NET_MAX_QUEUED_BYTES) {
+        m_outBuffer.clear();
+        return false;
+    }
+    std::string chunk;
+    if (m_outBuffer.size() <= static_cast<size_t>(NET_SEND_CHUNK)) {
+        chunk.swap(m_outBuffer);
+    } else {
+        size_t last = m_outBuffer.rfind('\n', NET_SEND_CHUNK - 1);
+        if (last == std::string::npos)
+            return false;
+        chunk = m_outBuffer.substr(0, last + 1);
+        m_outBuffer.erase(0, last + 1);
+    }
+    return sendRaw(chunk);
+}
+
+bool Connection::sendRaw(const std::string& chunk)
+{
+    std::string scrambled = scrambleText(chunk);
+    if (!socket())
+        return false;
+    startEnvelope(new NetworkEnvelope{m_shared->link, scrambled});
+    return true;
+}
+
+std::string Connection::receiveAvailable()
+{
+    TCPsocket sock = socket();
+    if (!sock)
+        return "";
+    SDLNet_SocketSet set = SDLNet_AllocSocketSet(1);
+    if (!set)
+        return "";
+    std::string text;
+    SDLNet_TCP_AddSocket(set, sock);
+    if (SDLNet_CheckSockets(set, 0) > 0 && SDLNet_SocketReady(sock)) {
+        char buffer[NET_RECV_CHUNK];
+        int received = SDLNet_TCP_Recv(sock, buffer, NET_RECV_CHUNK);
+        if (received > 0)
+            text = unscrambleStream(std::string(buffer, static_cast<size_t>(received)), m_shared->unscrambleState);
+    }
+    SDLNet_FreeSocketSet(set);
+    return text;
+}
+
+std::vector<std::string> Connection::receiveLines()
+{
+    std::string text = receiveAvailable();
+    std::vector<std::string> lines;
+    Shared& shared = *m_shared;
+    size_t start = 0;
+    for (;;) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos)
+            break;
+        size_t length = end - start;
+        if (shared.skippingLine) {
+            shared.skippingLine = false;
+        } else if (shared.tail.size() + length > NET_MAX_LINE) {
+            writeOutputLine("WARNING!! Dropped a received line longer than " + std::to_string(NET_MAX_LINE) +
+                            " bytes from connection " + std::to_string(m_id));
+        } else {
+            std::string line = shared.tail + text.substr(start, length);
+            if (line.find('\0') != std::string::npos)
+                writeOutputLine("WARNING!! Dropped a received line holding a zero byte from connection " +
+                                std::to_string(m_id));
+            else
+                lines.push_back(line);
+        }
+        shared.tail.clear();
+        start = end + 1;
+    }
+    if (!shared.skippingLine && start < text.size()) {
+        size_t rest = text.size() - start;
+        if (shared.tail.size() + rest > NET_MAX_LINE) {
+            writeOutputLine("WARNING!! Dropped a received line longer than " + std::to_string(NET_MAX_LINE) +
+                            " bytes from connection " + std::to_string(m_id));
+            shared.tail.clear();
+            shared.skippingLine = true;
+        } else {
+            shared.tail.append(text, start, rest);
+        }
+    }
+    return lines;
+}
+
+std::string Connection::peerAddressText() const
+{
+    TCPsocket sock = socket();
+    if (!sock)
+        return "Disconnected";
+    IPaddress* address = SDLNet_TCP_GetPeerAddress(sock);
+    if (!address)
+        return "Unknown";
+    const uint8_t* bytes = reinterpret_cast<const uint8_t*>(&address->host);
+    return std::to_string(bytes[0]) + "." + std::to_string(bytes[1]) + "." + std::to_string(bytes[2]) + "." +
+           std::to_string(bytes[3]);
+}
