@@ -3,6 +3,7 @@
 #include <cctype>
 #include <iostream>
 
+#include "world/galaxy.h"
 #include "world/message_log.h"
 #include "world/navigation.h"
 #include "world/util/random.h"
@@ -231,13 +232,21 @@ Star makeNullStar()
     return star;
 }
 
-// TODO: offerNeighbour and moveCursorStar read the galaxy's star store.
 void Star::offerNeighbour(const Star& candidate, int slot)
 {
     if (!validSlot(slot)) {
         return;
     }
-    if (m_neighbours[slot] == -1) {
+    const int32_t current = m_neighbours[slot];
+    // A slot can hold the index of a deeper star that a regeneration has erased; such
+    // a stale neighbour gives way like an empty slot.
+    if (current < 0 || static_cast<std::size_t>(current) >= g_stars.size()) {
+        m_neighbours[slot] = candidate.index();
+        return;
+    }
+    const float candidateDistance = (candidate.position() - m_position).length();
+    const float currentDistance = (g_stars[current].position() - m_position).length();
+    if (candidateDistance < currentDistance) {
         m_neighbours[slot] = candidate.index();
     }
 }
@@ -248,5 +257,16 @@ Star moveCursorStar(const Star& star, int slot)
     if (n == -1) {
         return star;
     }
-    return star;
+    if (n >= 0 && static_cast<std::size_t>(n) < g_stars.size()) {
+        return g_stars[n];
+    }
+    std::cout << "DEBUG moveCursorStar.  This star has no location data!\n";
+    std::cout << "DEBUG returning null star\n";
+    std::cout.flush();
+    MessageLog::addMessage("You found the Babababa Bug", MESSAGE_COLOUR_ALERT);
+    MessageLog::addMessage("Try to reproduce what you just did.", MESSAGE_COLOUR_ALERT);
+    if (g_stars.empty()) {
+        return makeNullStar();
+    }
+    return g_stars[0];
 }

@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "world/cargo.h"
+#include "world/galaxy.h"
+#include "world/message_log.h"
 #include "world/navigation.h"
 #include "world/star.h"
 
@@ -206,6 +208,92 @@ TEST(StarTest, CopiesAndComparisons)
     EXPECT_TRUE(moved != star);
     moved.clearNeighbours();
     EXPECT_EQ(moved.neighbour(SLOT_EAST), -1);
+}
+
+// A small store of three stars on a line: 0 at x = 0, 1 at x = 10, 2 at x = 20.
+class StarStoreTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        saved_.swap(g_stars);
+        for (int32_t i = 0; i < 3; ++i) {
+            g_stars.push_back(Star(i, 15625 * i, 0, 36, Vec2(10.0f * i, 0.0f), false, Artifact(-1)));
+        }
+        MessageLog::clear();
+    }
+    void TearDown() override
+    {
+        g_stars.swap(saved_);
+        MessageLog::clear();
+    }
+
+    std::vector<Star> saved_;
+};
+
+TEST_F(StarStoreTest, OfferNeighbourKeepsTheStrictlyNearest)
+{
+    Star here(3, 5, 1, 36, Vec2(-10.0f, 0.0f), false, Artifact(-1));
+    here.offerNeighbour(g_stars[2], SLOT_EAST);
+    EXPECT_EQ(here.neighbour(SLOT_EAST), 2) << "an empty slot takes any candidate";
+    here.offerNeighbour(g_stars[1], SLOT_EAST);
+    EXPECT_EQ(here.neighbour(SLOT_EAST), 1) << "a nearer one replaces it";
+    here.offerNeighbour(g_stars[2], SLOT_EAST);
+    EXPECT_EQ(here.neighbour(SLOT_EAST), 1) << "a farther one does not";
+
+    // A tie keeps the star already in the slot.
+    const Star asFar(2, 31250, 0, 36, Vec2(10.0f, 0.0f), false, Artifact(-1));
+    here.offerNeighbour(asFar, SLOT_EAST);
+    EXPECT_EQ(here.neighbour(SLOT_EAST), 1);
+    here.offerNeighbour(g_stars[0], SLOT_EAST);
+    EXPECT_EQ(here.neighbour(SLOT_EAST), 0);
+
+    // A stale index (beyond the store) gives way; a bad slot is ignored.
+    here.setNeighbour(SLOT_WEST, 50);
+    here.offerNeighbour(g_stars[2], SLOT_WEST);
+    EXPECT_EQ(here.neighbour(SLOT_WEST), 2);
+    here.offerNeighbour(g_stars[0], STAR_NEIGHBOUR_SLOTS);
+    here.offerNeighbour(g_stars[0], -1);
+}
+
+TEST_F(StarStoreTest, MoveCursorStar)
+{
+    Star star = g_stars[1];
+    star.setNeighbour(SLOT_EAST, 2);
+    star.setNeighbour(SLOT_WEST, 0);
+    star.setNeighbour(SLOT_NORTH, 3);   // the store's size
+    star.setNeighbour(SLOT_SOUTH, -2);  // below -1
+
+    EXPECT_EQ(moveCursorStar(star, SLOT_EAST).id(), 2 * 15625);
+    EXPECT_EQ(moveCursorStar(star, SLOT_WEST).id(), 0);
+    const Star same = moveCursorStar(star, SLOT_NEXT);
+    EXPECT_EQ(same.id(), star.id()) << "an empty slot leads nowhere";
+    EXPECT_EQ(same.neighbour(SLOT_EAST), 2) << "the star itself, links included";
+    EXPECT_EQ(MessageLog::pendingCount(), 0);
+
+    for (int slot : {SLOT_NORTH, SLOT_SOUTH}) {
+        MessageLog::clear();
+        testing::internal::CaptureStdout();
+        const Star fallback = moveCursorStar(star, slot);
+        const std::string out = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(fallback.index(), 0) << slot;
+        EXPECT_EQ(fallback.id(), 0) << slot;
+        EXPECT_EQ(out, "DEBUG moveCursorStar.  This star has no location data!\n"
+                       "DEBUG returning null star\n");
+        ASSERT_EQ(MessageLog::pendingCount(), 2);
+        MessageLog::promotePendingMessage();
+        MessageLog::promotePendingMessage();
+        MessageLog::promotePendingMessage();
+        ASSERT_EQ(MessageLog::lineCount(), 3);
+        EXPECT_EQ(MessageLog::lineText(0), "You found the Babababa Bug");
+        EXPECT_EQ(MessageLog::lineText(1), "Try to reproduce what you just");
+        EXPECT_EQ(MessageLog::lineText(2), "  did.");
+    }
+
+    // With an empty store the fallback is the null star rather than a read past it.
+    g_stars.clear();
+    testing::internal::CaptureStdout();
+    EXPECT_TRUE(moveCursorStar(star, SLOT_EAST).isNull());
+    testing::internal::GetCapturedStdout();
 }
 
 }  // namespace
