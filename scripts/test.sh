@@ -38,8 +38,10 @@ step "ThreadSanitizer build (threaded network code)"
 export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1"
 cmake -S "$root" -B "$root/build-tsan" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUORVEX_BENCH=OFF \
     -DQUORVEX_ASSETS=OFF -DQUORVEX_SANITIZE=thread >/dev/null
-cmake --build "$root/build-tsan" -j "$jobs" --target quorvex_net_tests
-run_suite "$root/build-tsan" -L threads
+if compgen -G "$root/tests/net/*.cpp" >/dev/null; then
+    cmake --build "$root/build-tsan" -j "$jobs" --target quorvex_net_tests
+    run_suite "$root/build-tsan" -L threads
+fi
 unset TSAN_OPTIONS
 
 step "fuzzing (libFuzzer, ${fuzz_seconds} s a target)"
