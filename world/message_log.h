@@ -15,12 +15,16 @@ const uint32_t MESSAGE_COLOUR_ALERT = 0xff0000ff;
 
 const int MESSAGE_WRAP_COLUMNS = 34;
 const int MESSAGE_LOG_LINES = 16;
+// Far more messages than a game ever has waiting; a flood from the network beyond it
+// is dropped rather than kept without bound.
+const int MESSAGE_PENDING_LIMIT = 4096;
 
 class MessageLog {
 public:
     // Does not touch the lists.
     MessageLog() {}
 
+    // Dropped, with a line on standard output, while MESSAGE_PENDING_LIMIT are waiting.
     static void addMessage(const std::string& text, uint32_t colour);
     static void addPlainMessage(const std::string& text);
     // Empties the shown lines and the pending messages.

@@ -108,6 +108,22 @@ TEST_F(MessageLogTest, AtMostSixteenLinesAndClearDropsPending)
     EXPECT_EQ(promoteAll(), std::vector<std::string>{"after"});
 }
 
+TEST_F(MessageLogTest, AFloodOfMessagesIsCapped)
+{
+    testing::internal::CaptureStdout();
+    for (int i = 0; i < MESSAGE_PENDING_LIMIT + 10; ++i) {
+        MessageLog::addPlainMessage("flood " + std::to_string(i));
+    }
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(MessageLog::pendingCount(), MESSAGE_PENDING_LIMIT);
+    EXPECT_NE(out.find("flood " + std::to_string(MESSAGE_PENDING_LIMIT)), std::string::npos);
+    // Room again once lines have been shown.
+    MessageLog::promotePendingMessage();
+    MessageLog::addPlainMessage("last");
+    EXPECT_EQ(MessageLog::pendingCount(), MESSAGE_PENDING_LIMIT);
+    EXPECT_EQ(MessageLog::lineText(0), "flood 0");
+}
+
 uint32_t g_fakeTicks = 0;
 uint32_t fakeTicks() { return g_fakeTicks; }
 
