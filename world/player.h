@@ -91,6 +91,7 @@ public:
     void clearName() { m_name.clear(); }
     // A position that is not finite is taken as off the map.
     void setPosition(const Vec2& position);
+    void markChanged() { m_changed = true; }
 
     void resetForNewGame();
 
