@@ -146,9 +146,8 @@ bool descendRandomly(SectorPath& path, bool needArtifact, int32_t* stuckDepth)
     }
 }
 
-}  // namespace
-
-void Galaxy::level0Positions(PositionHash hash, std::vector<Vec2>& positions)
+// The positions of the 5,000 level-0 stars, in store order.
+void level0Positions(std::vector<Vec2>& positions)
 {
     positions.clear();
     positions.reserve(LEVEL0_STAR_COUNT);
@@ -163,8 +162,8 @@ void Galaxy::level0Positions(PositionHash hash, std::vector<Vec2>& positions)
         const double sign = g % 2 == 0 ? 1.0 : -1.0;
         for (int32_t i = 0; i < STARS_PER_GROUP; ++i) {
             const int32_t id = LEVEL0_ID_STEP * (STARS_PER_GROUP * g + i);
-            const double h0 = hash(id, SALT_FIRST);
-            const double h1 = hash(id, SALT_SECOND);
+            const double h0 = seededRandom(id, SALT_FIRST);
+            const double h1 = seededRandom(id, SALT_SECOND);
             if (g < 8) {
                 const double s = spread;
                 const float jx = static_cast<float>(h0 * (2.0 * s) - s);
@@ -197,10 +196,12 @@ void Galaxy::level0Positions(PositionHash hash, std::vector<Vec2>& positions)
     }
 }
 
+}  // namespace
+
 void Galaxy::generate()
 {
     std::vector<Vec2> positions;
-    level0Positions(seededRandom, positions);
+    level0Positions(positions);
     g_stars.clear();
     g_stars.reserve(LEVEL0_STAR_COUNT * 2);
     for (int32_t n = 0; n < LEVEL0_STAR_COUNT; ++n) {

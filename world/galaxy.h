@@ -47,9 +47,6 @@ extern std::vector<int32_t> g_plunderedIds;
 // Told of every plundered star (the network layer sends it on while connected).
 typedef void (*PlunderNotice)(int32_t starId);
 
-// The hash the positions are drawn from: seededRandom in the game.
-typedef float (*PositionHash)(int32_t a, int32_t b);
-
 class Galaxy {
 public:
     // Builds the 5,000 level-0 stars (replacing the store) and sets entry 0 of
@@ -93,7 +90,4 @@ public:
     static void reset();
     // nullptr unregisters.
     static void setPlunderNotice(PlunderNotice notice);
-
-    // The positions of the 5,000 level-0 stars in store order, drawn from hash.
-    static void level0Positions(PositionHash hash, std::vector<Vec2>& positions);
 };
