@@ -1,0 +1,61 @@
+// The galaxy view: the 480 x 480 map in the window's top-left corner. Its picture
+// (background images by zoom depth, star dots, sector grid with keypad digits, and
+// whatever the clue overlay paints on it) is composed off-screen only in frames in
+// which the view or the clues changed; every frame blits it and draws the turning
+// markers over it: every ship with its captain's name, the star cursor and, once a
+// game is over, the prize.
+#pragma once
+
+#include <cstdint>
+
+#include "SDL.h"
+
+class Player;
+
+const int GALAXY_VIEW_SIZE = 480;
+const int GALAXY_IMAGE_COUNT = 4;
+extern const char* const GALAXY_IMAGE_PATHS[GALAXY_IMAGE_COUNT];
+// Pixels across the whole galaxy in each image (the last holds only a window of it).
+extern const double GALAXY_IMAGE_SCALES[GALAXY_IMAGE_COUNT];
+// Where the window of the last image starts in its full picture, on both axes.
+const int GALAXY_DETAIL_WINDOW_ORIGIN = 5670;
+const int GALAXY_DETAIL_WINDOW_SIZE = 1440;
+
+const uint32_t GRID_COLOUR = 0x3f3fffff;
+const uint32_t GRID_DIGIT_COLOUR = 0xffffffff;
+const uint32_t CURSOR_INNER_COLOUR = 0x3fff3fff;
+const uint32_t CURSOR_OUTER_COLOUR = 0x0f0f0fff;
+const uint32_t PRIZE_MARKER_COLOUR = 0xffffffff;
+const int SHIP_MARKER_WIDTH = 120;
+const int MARKER_SIZE = 20;
+
+// Called in every frame between the composition and the blit, with the composed
+// picture reachable through GalaxyView::surface (the clue overlay's entry).
+typedef void (*GalaxyOverlayHook)();
+void setGalaxyOverlayHook(GalaxyOverlayHook hook);
+
+// The rotation shared by every turning marker: one degree less every 5 ms.
+int markerPhase(uint32_t ticks);
+
+class GalaxyView {
+public:
+    // Creates the composed and marker surfaces and loads the four images (converted
+    // to the view's pixel layout once); an image that cannot be loaded leaves its
+    // layers black.
+    GalaxyView();
+    ~GalaxyView();
+    GalaxyView(const GalaxyView&) = delete;
+    GalaxyView& operator=(const GalaxyView&) = delete;
+
+    // Once per frame: recompose if needed, overlay, blit, markers.
+    static void draw();
+    // The composed picture (null before a GalaxyView exists).
+    static SDL_Surface* surface();
+    // Composes the picture for the current view, whatever the change flags say.
+    static void compose();
+
+    static void drawPlayerMarkers();
+    static void drawPlayerMarker(Player player);
+    static void drawCursor();
+    static void drawPrizeMarker();
+};
