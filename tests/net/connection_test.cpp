@@ -1,0 +1,280 @@
+#include "net/connection.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "net/scrambler.h"
+#include "net/sender.h"
+#include "tests/net/net_test_support.h"
+#include "world/util/clock.h"
+
+namespace {
+
+// The wire form of a text that may hold 0 bytes (scrambleText stops at the first).
+std::string scrambleKeepingZeros(const std::string& text)
+{
+    std::string out;
+    int32_t state = SCRAMBLE_START_STATE;
+    for (char c : text) {
+        uint8_t plain = static_cast<uint8_t>(c);
+        out.push_back(static_cast<char>((static_cast<uint32_t>(SCRAMBLE_FACTORS[state % SCRAMBLE_TABLE_SIZE]) * plain) & 0xffu));
+        state = plain == '\n' ? SCRAMBLE_START_STATE : (plain + SCRAMBLE_STEP) % 256;
+    }
+    return out;
+}
+
+std::string line(size_t length, char fill) { return std::string(length, fill) + "\n"; }
+
+}  // namespace
+
+TEST(ConnectionQueue, CommandsGetOneBlankEvenWithoutPayload)
+{
+    Connection connection;
+    connection.queueCommand("TALK", "hello there");
+    EXPECT_EQ(connection.outBuffer(), "TALK hello there\n");
+    Connection empty;
+    empty.queueCommand("TALK", "");
+    EXPECT_EQ(empty.outBuffer(), "TALK \n");
+    Connection bare;
+    bare.queueLine("TALK");
+    EXPECT_EQ(bare.outBuffer(), "TALK\n");
+}
+
+TEST(ConnectionWithoutSocket, HasNoIdNoAddressAndSendsNothing)
+{
+    Connection connection;
+    EXPECT_EQ(connection.id(), -1);
+    EXPECT_EQ(connection.peerAddressText(), "Disconnected");
+    EXPECT_TRUE(connection.flush());
+    connection.queueLine("PART");
+    EXPECT_FALSE(connection.flush());
+    EXPECT_EQ(connection.outBuffer(), "");
+    EXPECT_FALSE(connection.sendRaw("PING\n"));
+    EXPECT_TRUE(connection.receiveLines().empty());
+    connection.close();
+}
+
+using ConnectionFlush = LoopbackTest;
+
+TEST_F(ConnectionFlush, SendsAtMostOneChunkOfWholeLines)
+{
+    struct Case {
+        const char* name;
+        std::string buffer;
+        bool result;
+        size_t sent;
+    };
+    const Case cases[] = {
+        {"exactly 512 bytes leave whole", line(299, 'a') + line(211, 'b'), true, 512},
+        {"513 bytes leave up to the last newline in the first 512", line(300, 'a') + line(99, 'b') + line(111, 'c'),
+         true, 401},
+        {"a 511-character line fills a chunk", line(511, 'a') + "PING\n", true, 512},
+        {"a 512-character first line cannot leave", line(512, 'a') + "PING\n", false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        int peer = -1;
+        Connection connection = openConnection(peer);
+        connection.queueLine(c.buffer.substr(0, c.buffer.size() - 1));
+        EXPECT_EQ(connection.flush(), c.result);
+        EXPECT_EQ(connection.outBuffer(), c.buffer.substr(c.sent));
+        if (c.sent > 0) {
+            EXPECT_EQ(readPlain(peer, c.sent), c.buffer.substr(0, c.sent));
+        }
+        EXPECT_EQ(readBytes(peer, 1, 50), "");
+        connection.close();
+    }
+}
+
+// Copies of a connection live in a growing array, as the server keeps them; every
+// chunk still goes out on the one socket, in flush order.
+TEST_F(ConnectionFlush, ManyChunksFromMovingCopiesArriveCompleteAndInOrder)
+{
+    int peer = -1;
+    std::vector<Connection> connections;
+    connections.push_back(openConnection(peer));
+    std::string expected;
+    for (int i = 0; i < 400; ++i) {
+        std::string text = "TALK " + std::to_string(i) + " " + std::string(static_cast<size_t>(i % 37), 'z');
+        connections.front().queueLine(text);
+        expected += text + "\n";
+    }
+    int flushes = 0;
+    while (!connections.front().outBuffer().empty() && flushes < 1000) {
+        ASSERT_TRUE(connections.front().flush());
+        connections.push_back(Connection());
+        ++flushes;
+    }
+    EXPECT_GT(flushes, 10);
+    EXPECT_EQ(readPlain(peer, expected.size(), 5000), expected);
+}
+
+TEST_F(ConnectionFlush, FlushedLinesGoOutBeforeAGracefulClose)
+{
+    int peer = -1;
+    Connection connection = openConnection(peer);
+    std::string expected;
+    for (int i = 0; i < 60; ++i) {
+        std::string text = "MESG line " + std::to_string(i);
+        connection.queueLine(text);
+        expected += text + "\n";
+    }
+    while (!connection.outBuffer().empty())
+        ASSERT_TRUE(connection.flush());
+    connection.closeAfterSending();
+    EXPECT_EQ(connection.socket(), nullptr);
+    EXPECT_EQ(readPlain(peer, expected.size(), 5000), expected);
+    EXPECT_TRUE(waitForEof(peer, 5000));
+}
+
+using ConnectionReceive = LoopbackTest;
+
+TEST_F(ConnectionReceive, SplitsLinesAndDropsNothingAcrossReceives)
+{
+    const std::string text = "SHIP 1 2 3\n\nTALK 0 hello\nPLUN 17 18\n";
+    const std::vector<std::string> expected = {"SHIP 1 2 3", "", "TALK 0 hello", "PLUN 17 18"};
+    std::string wire = scrambleText(text);
+    for (size_t cut = 1; cut < wire.size(); ++cut) {
+        SCOPED_TRACE("cut at " + std::to_string(cut));
+        int peer = -1;
+        Connection connection = openConnection(peer);
+        ASSERT_TRUE(writeAll(peer, wire.substr(0, cut)));
+        std::vector<std::string> lines = receiveOnce(connection);
+        ASSERT_TRUE(writeAll(peer, wire.substr(cut)));
+        std::vector<std::string> rest = receiveOnce(connection);
+        lines.insert(lines.end(), rest.begin(), rest.end());
+        EXPECT_EQ(lines, expected);
+        connection.close();
+        closePeer(peer);
+    }
+}
+
+TEST_F(ConnectionReceive, KeepsAnUnterminatedTailForTheNextReceive)
+{
+    int peer = -1;
+    Connection connection = openConnection(peer);
+    std::string wire = scrambleText("A\nB\nC");
+    ASSERT_TRUE(writeAll(peer, wire));
+    EXPECT_EQ(receiveOnce(connection), (std::vector<std::string>{"A", "B"}));
+    // The sender's state after "C" carries on into the next bytes.
+    std::string whole = scrambleText("A\nB\nCD\n");
+    ASSERT_TRUE(writeAll(peer, whole.substr(wire.size())));
+    EXPECT_EQ(receiveOnce(connection), (std::vector<std::string>{"CD"}));
+}
+
+TEST_F(ConnectionReceive, DropsOverlongLinesAndLinesWithZeroBytes)
+{
+    struct Case {
+        const char* name;
+        std::string text;
+        std::vector<std::string> expected;
+        bool warned;
+    };
+    const Case cases[] = {
+        {"a 1023-byte line split over two receives arrives whole", "Z\n" + line(1023, 'y') + "OK\n",
+         {"Z", std::string(1023, 'y'), "OK"}, false},
+        {"a 1024-byte line is dropped", line(1024, 'y') + "OK\n", {"OK"}, true},
+        {"a line far past the limit is skipped to its end", line(5000, 'x') + "OK\n", {"OK"}, true},
+        {"a line holding a zero byte is dropped", std::string("AB") + '\0' + "C\nOK\n", {"OK"}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        int peer = -1;
+        Connection connection = openConnection(peer);
+        testing::internal::CaptureStdout();
+        ASSERT_TRUE(writeAll(peer, scrambleKeepingZeros(c.text)));
+        std::vector<std::string> lines = receiveUntilQuiet(connection);
+        std::string output = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(lines, c.expected);
+        EXPECT_EQ(output.find("WARNING!! Dropped a received line") != std::string::npos, c.warned) << output;
+        connection.close();
+        closePeer(peer);
+    }
+}
+
+using ConnectionIds = LoopbackTest;
+
+TEST_F(ConnectionIds, TakeTheSmallestFreeIdAndShareItAmongCopies)
+{
+    ASSERT_TRUE(connectionIdsInUse().empty());
+    int peer = -1;
+    std::vector<Connection> connections;
+    for (int i = 0; i < 4; ++i)
+        connections.push_back(openConnection(peer));
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(connections[static_cast<size_t>(i)].id(), i);
+
+    Connection staleCopy = connections[2];
+    connections[2].close();
+    EXPECT_EQ(staleCopy.socket(), nullptr);
+    EXPECT_EQ(staleCopy.peerAddressText(), "Disconnected");
+    EXPECT_EQ(connectionIdsInUse(), (std::vector<int32_t>{0, 1, 3}));
+
+    Connection reused = openConnection(peer);
+    EXPECT_EQ(reused.id(), 2);
+    // Closing the stale copy again must not free the id its successor now holds.
+    staleCopy.close();
+    EXPECT_EQ(connectionIdsInUse(), (std::vector<int32_t>{0, 1, 2, 3}));
+    EXPECT_NE(reused.socket(), nullptr);
+
+    connections[0].close();
+    Connection next = openConnection(peer);
+    EXPECT_EQ(next.id(), 0);
+}
+
+TEST_F(ConnectionIds, TheLastCopyToGoFreesTheId)
+{
+    ASSERT_TRUE(connectionIdsInUse().empty());
+    int peer = -1;
+    {
+        Connection first = openConnection(peer);
+        Connection copy = first;
+        { Connection other = copy; }
+        EXPECT_EQ(connectionIdsInUse(), (std::vector<int32_t>{0}));
+        EXPECT_NE(first.socket(), nullptr);
+    }
+    EXPECT_TRUE(connectionIdsInUse().empty());
+    EXPECT_TRUE(waitForEof(peer, 5000));
+}
+
+using ConnectionKeepAlive = LoopbackTest;
+
+TEST_F(ConnectionKeepAlive, PingsAfterFiveSecondsOfSilenceAtMostOncePerSecond)
+{
+    g_testTicks = 100000;
+    setTickSource(testTicks);
+    int peer = -1;
+    Connection connection = openConnection(peer);
+    struct Step {
+        uint32_t ticksSinceReceive;
+        bool pings;
+    };
+    const Step steps[] = {
+        {4999, false}, {5000, false}, {5001, true}, {5500, false}, {6001, false}, {6002, true}, {9000, true},
+    };
+    for (const Step& step : steps) {
+        g_testTicks = 100000 + step.ticksSinceReceive;
+        connection.keepAlive();
+        EXPECT_EQ(connection.outBuffer(), step.pings ? "PING\n" : "") << "at " << step.ticksSinceReceive;
+        connection.flush();
+    }
+    // A received line puts the silence back to zero.
+    connection.markReceived();
+    g_testTicks = g_testTicks + 5000;
+    connection.keepAlive();
+    EXPECT_EQ(connection.outBuffer(), "");
+    EXPECT_EQ(readPlain(peer, 15), "PING\nPING\nPING\n");
+}
+
+using ConnectionAddress = LoopbackTest;
+
+TEST_F(ConnectionAddress, NamesTheDottedPeerAddress)
+{
+    int peer = -1;
+    Connection connection = openConnection(peer);
+    EXPECT_EQ(connection.peerAddressText(), "127.0.0.1");
+    connection.close();
+    EXPECT_EQ(connection.peerAddressText(), "Disconnected");
+}

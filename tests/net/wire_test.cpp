@@ -1,0 +1,100 @@
+#include "net/wire.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "net/connection.h"
+
+TEST(WireSplit, ServerAndClientTakeLinesApartTheirOwnWay)
+{
+    struct Case {
+        std::string line;
+        std::string serverCommand;
+        std::string clientCommand;
+        std::string payload;
+    };
+    const Case cases[] = {
+        {"", "", "", ""},
+        {"PIN", "", "PIN", ""},
+        {"PING", "PING", "PING", ""},
+        {"PING ", "PING", "PING", ""},
+        {"SHIP x", "SHIP", "SHIP", "x"},
+        {"MESG?hi", "MESG", "MESG", "hi"},
+        {"TALK 3 hello  there ", "TALK", "TALK", "3 hello  there "},
+    };
+    for (const Case& c : cases) {
+        WireLine server = splitServerLine(c.line);
+        WireLine client = splitClientLine(c.line);
+        EXPECT_EQ(server.command, c.serverCommand) << "'" << c.line << "'";
+        EXPECT_EQ(client.command, c.clientCommand) << "'" << c.line << "'";
+        EXPECT_EQ(server.payload, c.payload) << "'" << c.line << "'";
+        EXPECT_EQ(client.payload, c.payload) << "'" << c.line << "'";
+    }
+}
+
+TEST(WireWriters, QueueEveryMessageInItsExactForm)
+{
+    const int32_t levels[UPGRADE_LEVEL_COUNT] = {0, 1, 2, 3, 4, 5};
+    struct Case {
+        std::function<void(Connection&)> write;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {[](Connection& c) { queueJoin(c); }, "JOIN 329\n"},
+        {[&](Connection& c) { queueShip(c, Vec2(-110000.0f, -110000.0f), Vec2(12.3456f, -0.0004f), levels); },
+         "SHIP -110000.000 -110000.000 12.346 -0.000 0 1 2 3 4 5\n"},
+        {[](Connection& c) { queueTalk(c, "hello  there"); }, "TALK hello  there\n"},
+        {[](Connection& c) { queuePlunder(c, 40213); }, "PLUN 40213\n"},
+        {[](Connection& c) { queuePart(c); }, "PART\n"},
+        {[](Connection& c) { queueVict(c); }, "VICT\n"},
+        {[](Connection& c) { queuePing(c); }, "PING\n"},
+        {[](Connection& c) { queuePong(c); }, "PONG\n"},
+        {[](Connection& c) { queueMessage(c, welcomeText()); },
+         std::string("MESG Connected to server at ") + DEFAULT_SERVER_HOST + ".  Welcome!\n"},
+        {[](Connection& c) { queueMessage(c, serverFullText(32)); },
+         "MESG The server has reached the maximum number of connections (32).\n"},
+        {[](Connection& c) { queueKick(c, KICK_REASON_SERVER_FULL); }, "KICK Server Full\n"},
+        {[](Connection& c) { queueKick(c, versionMismatchReason()); },
+         std::string("KICK Version Mismatch.  Please download a new version at ") + DOWNLOAD_ADDRESS + "\n"},
+        {[](Connection& c) { queueBroadcastText(c, inactivityKickText("")); },
+         "BROA  has been kicked for inactivity.\n"},
+        {[](Connection& c) { queueIden(c, 4, "De Souza"); }, "IDEN 4 De Souza\n"},
+        {[](Connection& c) { queuePlay(c, 7, ""); }, "PLAY 7 \n"},
+        {[](Connection& c) { queueGameSetup(c, "123 1.5 -2.25 1234567"); }, "ARTI 123 1.5 -2.25 1234567\n"},
+        {[](Connection& c) { queueWait(c, 25); }, "WAIT 25\n"},
+        {[](Connection& c) { c.queueCommand(CMD_VICT, idPayload(12)); }, "VICT 12\n"},
+        {[](Connection& c) { c.queueCommand(CMD_SHIP, idPayload(3, "1.000 2.000")); }, "SHIP 3 1.000 2.000\n"},
+    };
+    for (const Case& c : cases) {
+        Connection connection;
+        c.write(connection);
+        EXPECT_EQ(connection.outBuffer(), c.expected);
+    }
+}
+
+TEST(WireTexts, UptimeNoticesCountFifteenMinutesEach)
+{
+    EXPECT_EQ(uptimeText(0), "Server online for 0h0m.");
+    EXPECT_EQ(uptimeText(1), "Server online for 0h15m.");
+    EXPECT_EQ(uptimeText(4), "Server online for 1h0m.");
+    EXPECT_EQ(uptimeText(6), "Server online for 1h30m.");
+}
+
+TEST(WireTexts, PlunderListsGoOutInBatchesOfTen)
+{
+    std::vector<std::string> ids;
+    for (int i = 0; i < 25; ++i)
+        ids.push_back(std::to_string(100 + i));
+    std::vector<std::string> batches = plunderBatches(ids);
+    ASSERT_EQ(batches.size(), 3u);
+    EXPECT_EQ(batches[0], "100 101 102 103 104 105 106 107 108 109");
+    EXPECT_EQ(batches[1], "110 111 112 113 114 115 116 117 118 119");
+    EXPECT_EQ(batches[2], "120 121 122 123 124");
+    ids.resize(12);
+    EXPECT_EQ(plunderBatches(ids).size(), 2u);
+    EXPECT_EQ(plunderBatches(ids)[1], "110 111");
+    // An entry is one received payload and may itself hold several ids.
+    EXPECT_EQ(plunderBatches({"5 6", "7"}), (std::vector<std::string>{"5 6 7"}));
+    EXPECT_TRUE(plunderBatches({}).empty());
+}
