@@ -4,8 +4,16 @@
 #include <cstring>
 
 #include "SDL.h"
+#include "client/fonts.h"
 #include "client/input.h"
 #include "client/screen.h"
+#include "client/views/galaxy_view.h"
+#include "client/views/navigator.h"
+#include "world/galaxy.h"
+#include "world/navigation.h"
+#include "world/player.h"
+#include "world/players.h"
+#include "world/prize.h"
 #include "world/util/clock.h"
 
 namespace {
@@ -28,6 +36,11 @@ struct ClientState {
 // Applies one input record of a game frame. Returns nothing; sets the flags.
 void handleFrameInput(ClientState& state, const InputState& input)
 {
+    Player* player = localPlayer();
+    if (!player || !player->isTrading()) {
+        Navigator::handleKey(input);
+        Navigator::handleMouse(input);
+    }
     if (input.keyAction() == INPUT_QUIT)
         state.quitGame = true;
 }
@@ -36,6 +49,10 @@ void handleFrameInput(ClientState& state, const InputState& input)
 void setUpGame(ClientState& state)
 {
     state.runMenu = false;
+    placeLocalPlayerAtStart();
+    resetClock();
+    Galaxy::updateVisibleStars();
+    choosePrize();
 }
 
 // One frame of the game loop, in its fixed order: music, network service, drawing
@@ -43,12 +60,16 @@ void setUpGame(ClientState& state)
 // event, the quit question, the limiter, then the camera and the ships' movement.
 void runFrame(ClientState& state)
 {
+    GalaxyView::draw();
+    Navigator::clearCluesChanged();
     Screen::flip();
 
     InputState input;
     handleFrameInput(state, input);
 
     limitFrameRate();
+    Navigator::update();
+    moveAllShips();
 }
 
 // Frames until the player leaves the game or quits.
@@ -72,11 +93,18 @@ void runClient()
     SDL_Init(SDL_INIT_NOPARACHUTE);
 
     {
+        Navigator navigator;
+        FontManager::init();
         Screen screen;
         if (!Screen::isOpen()) {
             SDL_Quit();
             return;
         }
+
+        Player player;
+        setLocalPlayer(&player);
+        GalaxyView galaxyView;
+        Galaxy::generate();
 
         SDL_WM_SetCaption(WINDOW_CAPTION, WINDOW_CAPTION);
         SDL_EnableKeyRepeat(KEY_REPEAT_DELAY_MS, KEY_REPEAT_INTERVAL_MS);
@@ -87,6 +115,7 @@ void runClient()
             setUpGame(state);
             runGame(state);
         }
+        setLocalPlayer(nullptr);
     }
 
     SDL_Quit();
