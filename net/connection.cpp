@@ -27,7 +27,9 @@ struct Connection::Shared {
 
 namespace {
 
-std::vector<int32_t> g_connIds;
+// Never destroyed: a connection held in file-level state elsewhere (the client's)
+// may give its id back while the program's statics are being torn down.
+std::vector<int32_t>& g_connIds = *new std::vector<int32_t>();
 
 int32_t allocateId()
 {

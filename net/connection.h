@@ -88,7 +88,8 @@ public:
     // Scrambles a chunk and hands it to the link's sender; false without a socket.
     bool sendRaw(const std::string& chunk);
 
-    // The unscrambled text of at most one receive (no wait), or "".
+    // The unscrambled text of at most one receive (no wait), or "". The scrambler state
+    // carries over from the previous receive, and 0 bytes are kept for receiveLines.
     std::string receiveAvailable();
     // The lines completed by at most one receive, without "\n". An unterminated tail is
     // kept for the next call; overlong lines and lines holding a 0 byte are dropped
@@ -102,9 +103,8 @@ public:
     // Flushed bytes not yet sent or dropped, shared by every copy.
     size_t pendingSendBytes() const;
 
-    struct Shared;
-
 private:
+    struct Shared;
     std::shared_ptr<Shared> m_shared;
     std::string m_outBuffer;
     std::string m_name;

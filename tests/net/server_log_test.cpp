@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <regex>
 
 #include "net/connection.h"
 #include "tests/net/net_test_support.h"
@@ -49,7 +48,15 @@ TEST(ServerLog, PadsOnTheLeftOnlyUpToTheWidth)
 
 TEST(ServerLog, StampsLocalTimeToTheSecond)
 {
-    EXPECT_TRUE(std::regex_match(timeStamp(), std::regex(R"(\d{4}/\d{2}/\d{2} \d{2}:\d{2}:\d{2})"))) << timeStamp();
+    const std::string shape = "dddd/dd/dd dd:dd:dd";
+    std::string stamp = timeStamp();
+    ASSERT_EQ(stamp.size(), shape.size()) << stamp;
+    for (size_t i = 0; i < shape.size(); ++i) {
+        if (shape[i] == 'd')
+            EXPECT_TRUE(stamp[i] >= '0' && stamp[i] <= '9') << stamp;
+        else
+            EXPECT_EQ(stamp[i], shape[i]) << stamp;
+    }
 }
 
 TEST(ServerLog, WritesOneLinePerMessageButNoKeepAlive)
