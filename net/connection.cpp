@@ -140,14 +140,19 @@ int32_t Connection::msSincePing() const { return static_cast<int32_t>(currentTic
 
 void Connection::queueCommand(const std::string& command, const std::string& payload)
 {
-    m_outBuffer += command;
-    m_outBuffer += ' ';
-    m_outBuffer += payload;
-    m_outBuffer += '\n';
+    queueLine(command + " " + payload);
 }
 
 void Connection::queueLine(const std::string& line)
 {
+    // A line that cannot leave in one chunk would block the out-buffer for good, and the
+    // owner would drop this connection for it; a peer could thus have its long relayed
+    // line cost every other player the connection. Such a line is dropped here instead.
+    if (line.size() + 1 > static_cast<size_t>(NET_SEND_CHUNK)) {
+        writeOutputLine("WARNING!! Dropped an outgoing " + line.substr(0, 4) + " line of " +
+                        std::to_string(line.size() + 1) + " bytes for connection " + std::to_string(m_id));
+        return;
+    }
     m_outBuffer += line;
     m_outBuffer += '\n';
 }

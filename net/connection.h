@@ -26,7 +26,7 @@ const int32_t KEEPALIVE_INTERVAL_MS = 1000;
 const size_t NET_MAX_LINE = 1023;
 // Most bytes a connection may hold unsent (out-buffer plus flushed chunks waiting for
 // the socket); beyond it the peer is taken for one that stopped reading.
-const size_t NET_MAX_QUEUED_BYTES = 256 * 1024;
+const size_t NET_MAX_QUEUED_BYTES = 1024 * 1024;
 
 // Once per process: ignores SIGPIPE and initialises SDL (no subsystem) and SDL_net.
 void initNetworking();
@@ -75,15 +75,16 @@ public:
 
     // command, one blank (also before an empty payload), payload, "\n".
     void queueCommand(const std::string& command, const std::string& payload);
-    // line and "\n".
+    // line and "\n". A line that would not fit into one chunk with its "\n" (more than
+    // NET_SEND_CHUNK - 1 bytes) is dropped with a line on standard output.
     void queueLine(const std::string& line);
     // Queues "PING" after more than KEEPALIVE_SILENCE_MS of silence, at most one per
     // KEEPALIVE_INTERVAL_MS.
     void keepAlive();
     // Sends at most one chunk of whole lines, at most NET_SEND_CHUNK bytes. False when
-    // there is no socket (the buffer is dropped), when the first line does not fit into
-    // one chunk (the buffer stays), and when more than NET_MAX_QUEUED_BYTES are waiting
-    // (the buffer is dropped).
+    // there is no socket (the chunk is dropped), when more than NET_MAX_QUEUED_BYTES
+    // are waiting (the buffer is dropped: the peer stopped reading), and when the first
+    // line does not fit into one chunk (the buffer stays; queueLine lets no such line in).
     bool flush();
     // Scrambles a chunk and hands it to the link's sender; false without a socket.
     bool sendRaw(const std::string& chunk);

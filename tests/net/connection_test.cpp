@@ -42,6 +42,22 @@ TEST(ConnectionQueue, CommandsGetOneBlankEvenWithoutPayload)
     EXPECT_EQ(bare.outBuffer(), "TALK\n");
 }
 
+// Such a line would block the out-buffer for good and make the owner drop the peer it
+// was meant for (a long line relayed from another player, say).
+TEST(ConnectionQueue, ALineTooLongForOneChunkIsNeverQueued)
+{
+    Connection connection;
+    testing::internal::CaptureStdout();
+    connection.queueCommand("TALK", std::string(506, 'a'));
+    EXPECT_EQ(connection.outBuffer().size(), 512u);
+    connection.queueCommand("TALK", std::string(507, 'b'));
+    connection.queueLine(std::string(512, 'c'));
+    std::string output = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(connection.outBuffer(), "TALK " + std::string(506, 'a') + "\n");
+    EXPECT_NE(output.find("WARNING!! Dropped an outgoing TALK line of 513 bytes"), std::string::npos) << output;
+    EXPECT_NE(output.find("WARNING!! Dropped an outgoing cccc line of 513 bytes"), std::string::npos) << output;
+}
+
 TEST(ConnectionWithoutSocket, HasNoIdNoAddressAndSendsNothing)
 {
     Connection connection;
@@ -63,26 +79,27 @@ TEST_F(ConnectionFlush, SendsAtMostOneChunkOfWholeLines)
     struct Case {
         const char* name;
         std::string buffer;
-        bool result;
         size_t sent;
     };
     const Case cases[] = {
-        {"exactly 512 bytes leave whole", line(299, 'a') + line(211, 'b'), true, 512},
+        {"exactly 512 bytes leave whole", line(299, 'a') + line(211, 'b'), 512},
         {"513 bytes leave up to the last newline in the first 512", line(300, 'a') + line(99, 'b') + line(111, 'c'),
-         true, 401},
-        {"a 511-character line fills a chunk", line(511, 'a') + "PING\n", true, 512},
-        {"a 512-character first line cannot leave", line(512, 'a') + "PING\n", false, 0},
+         401},
+        {"a 511-character line fills a chunk", line(511, 'a') + "PING\n", 512},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         int peer = -1;
         Connection connection = openConnection(peer);
-        connection.queueLine(c.buffer.substr(0, c.buffer.size() - 1));
-        EXPECT_EQ(connection.flush(), c.result);
-        EXPECT_EQ(connection.outBuffer(), c.buffer.substr(c.sent));
-        if (c.sent > 0) {
-            EXPECT_EQ(readPlain(peer, c.sent), c.buffer.substr(0, c.sent));
+        for (size_t at = 0; at < c.buffer.size();) {
+            size_t end = c.buffer.find('\n', at);
+            connection.queueLine(c.buffer.substr(at, end - at));
+            at = end + 1;
         }
+        ASSERT_EQ(connection.outBuffer(), c.buffer);
+        EXPECT_TRUE(connection.flush());
+        EXPECT_EQ(connection.outBuffer(), c.buffer.substr(c.sent));
+        EXPECT_EQ(readPlain(peer, c.sent), c.buffer.substr(0, c.sent));
         EXPECT_EQ(readBytes(peer, 1, 50), "");
         connection.close();
     }
