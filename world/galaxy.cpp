@@ -29,6 +29,14 @@ const double LINK_SLOT_BOUNDS[8] = {
     9.0 * PI_F / 8.0, 11.0 * PI_F / 8.0, 13.0 * PI_F / 8.0, 15.0 * PI_F / 8.0,
 };
 
+// Every rounding point of the generation must round: the optimiser has been seen to
+// keep vectorised doubles instead, which moves stars by a bit on some builds only.
+float roundToFloat(double value)
+{
+    volatile float rounded = static_cast<float>(value);
+    return rounded;
+}
+
 bool insideView(const Vec2& offset, float width)
 {
     int px = 0;
@@ -166,30 +174,30 @@ void level0Positions(std::vector<Vec2>& positions)
             const double h1 = seededRandom(id, SALT_SECOND);
             if (g < 8) {
                 const double s = spread;
-                const float jx = static_cast<float>(h0 * (2.0 * s) - s);
-                const float jy = static_cast<float>(h1 * (2.0 * s) - s);
-                const float theta = static_cast<float>(i * (0.002 * static_cast<double>(b) * pi));
-                const float r = static_cast<float>(10000.0 * std::exp(static_cast<double>(a) * theta));
+                const float jx = roundToFloat(h0 * (2.0 * s) - s);
+                const float jy = roundToFloat(h1 * (2.0 * s) - s);
+                const float theta = roundToFloat(i * (0.002 * static_cast<double>(b) * pi));
+                const float r = roundToFloat(10000.0 * std::exp(static_cast<double>(a) * theta));
                 const double phi = quarterPi + theta;
-                const float x = static_cast<float>(jx - sign * r * std::cos(phi));
-                const float y = static_cast<float>(jy + sign * r * std::sin(phi));
+                const float x = roundToFloat(jx - sign * r * std::cos(phi));
+                const float y = roundToFloat(jy + sign * r * std::sin(phi));
                 positions.push_back(Vec2(x, y));
                 if (g >= 6)
                     a = a + 0.0001f;
             } else if (g == 8) {
                 // The bulge: an ellipse twice as wide as high, turned by 45 degrees.
-                const float t = static_cast<float>(2.0 * h0 * pi);
+                const float t = roundToFloat(2.0 * h0 * pi);
                 const double radius = 10000.0 * h1;
-                const float px = static_cast<float>(radius * std::cos(static_cast<double>(t)));
-                const float py = static_cast<float>(0.5 * radius * std::sin(static_cast<double>(t)));
-                const float x = static_cast<float>(-px / sqrt2 + py / sqrt2);
-                const float y = static_cast<float>(px / sqrt2 + py / sqrt2);
+                const float px = roundToFloat(radius * std::cos(static_cast<double>(t)));
+                const float py = roundToFloat(0.5 * radius * std::sin(static_cast<double>(t)));
+                const float x = roundToFloat(-px / sqrt2 + py / sqrt2);
+                const float y = roundToFloat(px / sqrt2 + py / sqrt2);
                 positions.push_back(Vec2(x, y));
             } else {
-                const float t = static_cast<float>(2.0 * h0 * pi);
+                const float t = roundToFloat(2.0 * h0 * pi);
                 const double radius = 50000.0 * h1;
-                const float x = static_cast<float>(radius * std::cos(static_cast<double>(t)));
-                const float y = static_cast<float>(0.9 * radius * std::sin(static_cast<double>(t)));
+                const float x = roundToFloat(radius * std::cos(static_cast<double>(t)));
+                const float y = roundToFloat(0.9 * radius * std::sin(static_cast<double>(t)));
                 positions.push_back(Vec2(x, y));
             }
         }
@@ -252,9 +260,9 @@ void Galaxy::generateLevel(int32_t level, const Vec2& centre)
             continue;
         for (int32_t k = 0; k < CHILDREN_PER_STAR; ++k) {
             const int32_t id = parentId + (k + 1) * idStep;
-            const float radius = static_cast<float>(
-                (static_cast<double>(seededRandom(id, SALT_FIRST)) * 1000.0 + 2750.0) * scale);
-            const float angle = static_cast<float>(static_cast<double>(seededRandom(id, SALT_SECOND)) * twoPi);
+            const float radius =
+                roundToFloat((static_cast<double>(seededRandom(id, SALT_FIRST)) * 1000.0 + 2750.0) * scale);
+            const float angle = roundToFloat(static_cast<double>(seededRandom(id, SALT_SECOND)) * twoPi);
             const Vec2 position = parentPosition + Vec2(radius, angle, true);
             if (!insideView(position - centre, width))
                 continue;

@@ -68,7 +68,7 @@ TEST(GalaxyDigestTest, LevelZero)
     Digest digest;
     for (const Star& s : g_stars)
         digest.addStar(s);
-    EXPECT_EQ(digest.value(), 0xfb15860e8a52a59eull) << std::hex << digest.value();
+    EXPECT_EQ(digest.value(), 0xe1d793d25ace740full) << std::hex << digest.value();
 }
 
 TEST(GalaxyDigestTest, DeepPaths)
@@ -78,9 +78,9 @@ TEST(GalaxyDigestTest, DeepPaths)
         uint64_t digest;
     };
     const Case cases[] = {
-        {makePath({5, 5, 5, 5, 5, 5, 5}), 0x1857a8c783c4789eull},
-        {makePath({7, 3, 9, 1, 5, 5, 2}), 0xc75d5039ccc88778ull},
-        {makePath({3, 1, 8, 6, 4, 2, 9}), 0x335f56fc8eb91bd2ull},
+        {makePath({5, 5, 5, 5, 5, 5, 5}), 0xf3e799c2c8c05f72ull},
+        {makePath({7, 3, 9, 1, 5, 5, 2}), 0x0c4f88922707ee6bull},
+        {makePath({3, 1, 8, 6, 4, 2, 9}), 0x258c806045080a98ull},
         {makePath({1, 9, 7, 3, 6, 4, 8}), 0x04a12bde61e7e1edull},
     };
     for (const Case& c : cases) {
