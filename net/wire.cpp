@@ -26,6 +26,8 @@ WireLine splitClientLine(const std::string& line)
 
 std::string protocolVersionText() { return std::to_string(PROTOCOL_VERSION); }
 
+bool isCurrentProtocolVersion(const std::string& joinPayload) { return joinPayload == protocolVersionText(); }
+
 std::string formatShipCoordinate(float value)
 {
     std::ostringstream out;

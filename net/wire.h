@@ -56,6 +56,8 @@ WireLine splitClientLine(const std::string& line);
 
 // "329".
 std::string protocolVersionText();
+// A "JOIN" payload the server admits: exactly the version text, nothing more or less.
+bool isCurrentProtocolVersion(const std::string& joinPayload);
 // A coordinate as the ship payload writes it: fixed, three decimals.
 std::string formatShipCoordinate(float value);
 // x y destX destY L0 .. L5 (Radar, Comp, Speed, Tank, Drive, Cargo).

@@ -73,6 +73,13 @@ TEST(WireWriters, QueueEveryMessageInItsExactForm)
     }
 }
 
+TEST(WireJoin, OnlyTheExactVersionTextIsAdmitted)
+{
+    EXPECT_TRUE(isCurrentProtocolVersion("329"));
+    for (const char* payload : {"", "0329", "329 ", " 329", "328", "329.0", "3290"})
+        EXPECT_FALSE(isCurrentProtocolVersion(payload)) << "'" << payload << "'";
+}
+
 TEST(WireTexts, UptimeNoticesCountFifteenMinutesEach)
 {
     EXPECT_EQ(uptimeText(0), "Server online for 0h0m.");
