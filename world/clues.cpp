@@ -94,8 +94,14 @@ struct Square {
     }
 };
 
-// The point at distance r from q in direction phi.
-Vec2 pointFrom(const Vec2& q, float r, float phi) { return q + Vec2(r, phi, true); }
+// The point at distance r from q in direction phi, each coordinate rounded once.
+Vec2 pointFrom(const Vec2& q, float r, float phi)
+{
+    const double dr = r;
+    const double dphi = phi;
+    return Vec2(static_cast<float>(static_cast<double>(q.x) + dr * std::cos(dphi)),
+                static_cast<float>(static_cast<double>(q.y) + dr * std::sin(dphi)));
+}
 
 float directionFrom(const Vec2& from, const Vec2& p) { return (p - from).angle(); }
 

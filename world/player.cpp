@@ -177,6 +177,8 @@ void Player::setDestination(const Star& star)
     m_destination.setPosition(finiteOrOffMap(star.position()));
 }
 
+void Player::setDestinationPosition(const Vec2& position) { m_destination.setPosition(finiteOrOffMap(position)); }
+
 void Player::setSectorPath(const SectorPath& path) { m_sectorPath = path; }
 
 void Player::setTrading(bool trading)

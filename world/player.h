@@ -82,6 +82,9 @@ public:
     void raiseLevel(int i);
     // A destination whose position is not finite is taken as lying off the map.
     void setDestination(const Star& star);
+    // Moves the destination star record only (as a ship message does); the rest of
+    // the record stays.
+    void setDestinationPosition(const Vec2& position);
     void setSectorPath(const SectorPath& path);
     void setId(int32_t id) { m_id = id; }
     // False also sets recheckArtifact: an artifact left for a full hold is looked

@@ -376,6 +376,11 @@ TEST_F(PlayerTest, NonFinitePositionsAreTakenAsOffTheMap)
     EXPECT_EQ(p.destination().position(), offMapPosition());
     EXPECT_EQ(p.destination().id(), 9);
     EXPECT_FALSE(p.isTravelling());
+    p.setDestinationPosition(Vec2(2.0f, nan));
+    EXPECT_EQ(p.destination().position(), offMapPosition());
+    p.setDestinationPosition(Vec2(2.0f, 3.0f));
+    EXPECT_EQ(p.destination().position(), Vec2(2.0f, 3.0f));
+    EXPECT_EQ(p.destination().id(), 9);
 
     // Hostile levels: infinite speed in a frame of no time, then in a real frame.
     Player q;
