@@ -1,0 +1,63 @@
+#!/usr/bin/env bash
+# Screenshots of the galaxy view in the real program: the whole galaxy at depth 0,
+# then the star level (depth 7) after seven zoom-ins, where the view has settled
+# with the green cursor on a star, and the own ship's sector after Home. The PNGs
+# stay in the build directory (e2e-output/) for a person to look at.
+set -u
+QUORVEX=$1
+X11_CLOSE=$2
+. "$(dirname "$0")/lib/xvfb.sh"
+
+# Pixels of the map square (the top-left 480 x 480) matching an awk test on r, g, b.
+count_pixels() {
+    local shot=$1 test=$2
+    convert "$shot" -crop 480x480+0+0 +repage -depth 8 txt:- |
+        awk -F'[(),]+' -v t="$test" 'NR > 1 {
+            r = $3 + 0; g = $4 + 0; b = $5 + 0
+            if (t == "cursor" && r < 100 && g > 220 && b < 100) n++
+            if (t == "lit" && r + g + b > 60) n++
+        } END { print n + 0 }'
+}
+
+# Captures the whole screen and cuts the window out of it.
+capture() {
+    local id=$1 out=$2 root="$E2E_OUT/root.png"
+    import -window root "$root" || fail "screenshot of the root window failed"
+    eval "$(xdotool getwindowgeometry --shell "$id")"
+    convert "$root" -crop "${WIDTH}x${HEIGHT}+${X}+${Y}" +repage "$out" || fail "cropping $root failed"
+    rm -f "$root"
+}
+
+start_xvfb
+start_game
+wait_window
+id=$WINDOW_ID
+xdotool windowfocus --sync "$id" 2>/dev/null || true
+sleep 2
+
+depth0="$E2E_OUT/view_depth0.png"
+capture "$id" "$depth0"
+lit0=$(count_pixels "$depth0" lit)
+[ "$lit0" -gt 2000 ] || fail "the depth-0 view is nearly black ($lit0 lit pixels)"
+
+# Seven zoom-ins into the middle cell reach the star level in the bulge.
+send_keys "$id" 5 5 5 5 5 5 5
+sleep 4
+depth7="$E2E_OUT/view_depth7.png"
+capture "$id" "$depth7"
+cursor=$(count_pixels "$depth7" cursor)
+lit7=$(count_pixels "$depth7" lit)
+[ "$cursor" -gt 10 ] || fail "no cursor at depth 7 ($cursor green pixels)"
+[ "$lit7" -lt $((480 * 480 / 4)) ] || fail "the depth-7 background is not black ($lit7 lit pixels)"
+
+# Home: the own ship's sector at the star level, with the ship's marker and the cursor on its star.
+send_keys "$id" Home
+sleep 4
+home="$E2E_OUT/view_home.png"
+capture "$id" "$home"
+cursor_home=$(count_pixels "$home" cursor)
+[ "$cursor_home" -gt 10 ] || fail "no cursor on the ship's star after Home ($cursor_home green pixels)"
+
+close_and_wait "$id" 5
+[ "$GAME_STATUS" = "0" ] || fail "the game exited with status $GAME_STATUS"
+echo "view screenshots: $depth0 ($lit0 lit), $depth7 ($cursor cursor, $lit7 lit), $home ($cursor_home cursor)"
