@@ -37,6 +37,16 @@ float roundToFloat(double value)
     return rounded;
 }
 
+// The levels deeper than this one are gone (or not made yet): their ends are the
+// store's end, so that cutting at them later keeps every level that is there, even
+// when the levels are regenerated out of their usual order.
+void markDeeperLevelsEmpty(int32_t level)
+{
+    const int32_t size = static_cast<int32_t>(g_stars.size());
+    for (int32_t deeper = level + 1; deeper < GALAXY_LEVELS; ++deeper)
+        g_levelEnd[deeper] = size;
+}
+
 bool insideView(const Vec2& offset, float width)
 {
     int px = 0;
@@ -217,9 +227,8 @@ void Galaxy::generate()
         g_stars.emplace_back(n, id, 0, chooseSpectralClass(id, 0), positions[n], id % 9 == 0,
                              artifactFor(id));
     }
-    // The deeper levels are empty until generated: cutting them must keep level 0.
-    for (int32_t level = 0; level < GALAXY_LEVELS; ++level)
-        g_levelEnd[level] = LEVEL0_STAR_COUNT;
+    g_levelEnd[0] = LEVEL0_STAR_COUNT;
+    markDeeperLevelsEmpty(0);
 }
 
 const std::vector<Star>* Galaxy::stars()
@@ -237,6 +246,7 @@ void Galaxy::truncateToLevel(int32_t level)
     const std::size_t from = static_cast<std::size_t>(std::max<int32_t>(0, g_levelEnd[level - 1]));
     if (from < g_stars.size())
         g_stars.erase(g_stars.begin() + static_cast<std::ptrdiff_t>(from), g_stars.end());
+    markDeeperLevelsEmpty(level - 2);
 }
 
 void Galaxy::generateLevel(int32_t level, const Vec2& centre)
@@ -272,6 +282,7 @@ void Galaxy::generateLevel(int32_t level, const Vec2& centre)
         }
     }
     g_levelEnd[level] = static_cast<int32_t>(g_stars.size());
+    markDeeperLevelsEmpty(level);
 }
 
 void Galaxy::followSectorPath(const SectorPath& oldPath, const SectorPath& newPath, int32_t depth)

@@ -273,6 +273,20 @@ TEST_F(GalaxyTest, TruncateNeverErasesPastTheEndOrLevelZero)
     Galaxy::truncateToLevel(0);
     Galaxy::truncateToLevel(8);
     EXPECT_EQ(g_stars.size(), 5000u);
+
+    // A level regenerated after its deeper levels were cut: cutting at a deeper level
+    // afterwards must not bite into it through an end left from before.
+    // The old levels lie in a sparse corner, the new level 2 in the dense bulge.
+    Galaxy::followSectorPath(SectorPath(), makePath({7, 7, 7, 7, 7, 7, 7}), 7);
+    const int32_t oldEnd = g_levelEnd[6];
+    Galaxy::truncateToLevel(2);
+    Galaxy::generateLevel(2, Vec2(0.0f, 0.0f));
+    const std::size_t size = g_stars.size();
+    ASSERT_GT(size, static_cast<std::size_t>(oldEnd));
+    for (int32_t level = 7; level >= 3; --level) {
+        Galaxy::truncateToLevel(level);
+        EXPECT_EQ(g_stars.size(), size) << "cut at " << level;
+    }
 }
 
 }  // namespace
