@@ -221,6 +221,32 @@ TEST_F(GalaxyViewTest, SectorPictureGrowsIntoPlaceDuringTheZoom)
             ASSERT_EQ(pixelAt(view, x, y), 0xf800) << x << "," << y;
 }
 
+int g_overlayCalls = 0;
+void paintOverlay()
+{
+    ++g_overlayCalls;
+    SDL_Rect r = {100, 100, 4, 4};
+    SDL_FillRect(GalaxyView::surface(), &r, 0xf800);
+}
+
+TEST_F(GalaxyViewTest, OverlayPaintsOnThePictureInEveryFrameBeforeTheBlit)
+{
+    build();
+    SDL_Surface* screen = Screen::surface();
+    g_overlayCalls = 0;
+    setGalaxyOverlayHook(paintOverlay);
+    restAt(SectorPath(), 0);
+    GalaxyView::draw();
+    g_viewChanged = false;
+    g_cluesChanged = false;
+    SDL_FillRect(screen, nullptr, 0);
+    GalaxyView::draw();  // no recomposition, but the overlay's turn all the same
+    setGalaxyOverlayHook(nullptr);
+    EXPECT_EQ(g_overlayCalls, 2);
+    EXPECT_EQ(pixelAt(screen, 101, 101), 0xf800);
+    EXPECT_EQ(pixelAt(screen, 99, 99), pixelAt(GalaxyView::surface(), 99, 99));
+}
+
 TEST(MarkerPhase, FallsOneDegreeEveryFiveMilliseconds)
 {
     struct Case {
