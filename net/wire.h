@@ -7,16 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "net/config.h"
 #include "world/util/vec2.h"
 
 class Connection;
 
 const int PROTOCOL_VERSION = 329;
 const int SERVER_PORT = 2009;
-// The settings of this build: the server the client connects to (named in the welcome)
-// and where a newer version can be found.
-const char* const DEFAULT_SERVER_HOST = "localhost";
-const char* const DOWNLOAD_ADDRESS = "https://quorvex.example.net/download";
 const int PLUNDER_BATCH_SIZE = 10;
 const int UPGRADE_LEVEL_COUNT = 6;
 
