@@ -40,7 +40,7 @@ cmake -S "$root" -B "$root/build-tsan" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUORV
     -DQUORVEX_ASSETS=OFF -DQUORVEX_SANITIZE=thread >/dev/null
 if compgen -G "$root/tests/net/*.cpp" >/dev/null; then
     cmake --build "$root/build-tsan" -j "$jobs" --target quorvex_net_tests
-    run_suite "$root/build-tsan" -L threads
+    run_suite "$root/build-tsan" -L '^net$'
 fi
 unset TSAN_OPTIONS
 
