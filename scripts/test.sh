@@ -44,10 +44,11 @@ if compgen -G "$root/tests/net/*.cpp" >/dev/null; then
 fi
 unset TSAN_OPTIONS
 
-step "fuzzing (libFuzzer, ${fuzz_seconds} s a target)"
+step "clang build: the world's tests (the galaxy must not depend on the compiler), then fuzzing (${fuzz_seconds} s a target)"
 CC=clang-14 CXX=clang++-14 cmake -S "$root" -B "$root/build-fuzz" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DQUORVEX_FUZZ=ON -DQUORVEX_TESTS=OFF -DQUORVEX_BENCH=OFF -DQUORVEX_ASSETS=OFF >/dev/null
+    -DQUORVEX_FUZZ=ON -DQUORVEX_BENCH=OFF -DQUORVEX_ASSETS=OFF >/dev/null
 cmake --build "$root/build-fuzz" -j "$jobs"
+run_suite "$root/build-fuzz" -L '^world$'
 fuzzers=$(find "$root/build-fuzz/fuzz" -maxdepth 1 -type f -name 'fuzz_*' -perm -u+x 2>/dev/null | sort)
 for f in $fuzzers; do
     corpus="$root/build-fuzz/corpus-$(basename "$f")"
