@@ -1,0 +1,355 @@
+#include "tests/server/server_harness.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "net/scrambler.h"
+
+namespace {
+
+std::vector<TestClient*>& liveClients()
+{
+    static std::vector<TestClient*> clients;
+    return clients;
+}
+
+std::string readFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+}
+
+void sleepMs(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
+}  // namespace
+
+int64_t nowMs()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+ServerProcess::ServerProcess(double timeScale) : m_pid(-1), m_started(false)
+{
+    char pattern[] = "/tmp/quorvex-server-log-XXXXXX";
+    int logFd = mkstemp(pattern);
+    if (logFd < 0)
+        return;
+    m_logPath = pattern;
+    std::string scale = std::to_string(timeScale);
+    m_pid = fork();
+    if (m_pid == 0) {
+        dup2(logFd, STDOUT_FILENO);
+        dup2(logFd, STDERR_FILENO);
+        ::close(logFd);
+        setenv("QUORVEX_SERVER_TIME_SCALE", scale.c_str(), 1);
+        execl(QUORVEX_BINARY, "quorvex", "--server", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    ::close(logFd);
+    if (m_pid < 0)
+        return;
+    // The first uptime notice is written in the first pass, after the listener opened.
+    m_started = waitForLog("Server online for 0h0m.", 15000);
+}
+
+ServerProcess::~ServerProcess()
+{
+    if (m_pid > 0) {
+        kill(m_pid, SIGKILL);
+        int status = 0;
+        waitpid(m_pid, &status, 0);
+    }
+    if (!m_logPath.empty()) {
+        if (::testing::Test::HasFailure())
+            std::printf("server log kept at %s\n", m_logPath.c_str());
+        else
+            unlink(m_logPath.c_str());
+    }
+}
+
+bool ServerProcess::running()
+{
+    if (m_pid <= 0)
+        return false;
+    int status = 0;
+    pid_t done = waitpid(m_pid, &status, WNOHANG);
+    if (done == m_pid) {
+        m_pid = -1;
+        return false;
+    }
+    return true;
+}
+
+std::string ServerProcess::log() const { return readFile(m_logPath); }
+
+std::vector<std::string> ServerProcess::logLinesWith(const std::string& text) const
+{
+    std::vector<std::string> found;
+    std::istringstream in(log());
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.find(text) != std::string::npos)
+            found.push_back(line);
+    }
+    return found;
+}
+
+bool ServerProcess::waitForLog(const std::string& text, int timeoutMs, size_t count) const
+{
+    int64_t end = nowMs() + timeoutMs;
+    for (;;) {
+        std::string content = log();
+        size_t seen = 0;
+        for (size_t at = content.find(text); at != std::string::npos; at = content.find(text, at + 1))
+            ++seen;
+        if (seen >= count)
+            return true;
+        if (nowMs() > end)
+            return false;
+        pumpClients(10);
+    }
+}
+
+long ServerProcess::statusValue(const std::string& key) const
+{
+    std::ifstream in("/proc/" + std::to_string(m_pid) + "/status");
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.compare(0, key.size() + 1, key + ":") == 0)
+            return std::strtol(line.c_str() + key.size() + 1, nullptr, 10);
+    }
+    return -1;
+}
+
+TestClient::TestClient()
+    : m_fd(-1), m_peerClosed(false), m_answerPings(true), m_pings(0), m_unscrambleState(SCRAMBLE_START_STATE),
+      m_cursor(0)
+{
+    liveClients().push_back(this);
+}
+
+TestClient::~TestClient()
+{
+    close();
+    auto& clients = liveClients();
+    clients.erase(std::remove(clients.begin(), clients.end(), this), clients.end());
+}
+
+bool TestClient::connect()
+{
+    for (int attempt = 0; attempt < 50; ++attempt) {
+        int fd = socket(AF_INET, SOCK_STREAM, 0);
+        if (fd < 0)
+            return false;
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(TEST_SERVER_PORT);
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0) {
+            int one = 1;
+            setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof(one));
+            fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
+            m_fd = fd;
+            return true;
+        }
+        ::close(fd);
+        sleepMs(100);
+    }
+    return false;
+}
+
+void TestClient::close()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+    m_fd = -1;
+}
+
+bool TestClient::sendText(const std::string& lines)
+{
+    std::string bytes = scrambleText(lines);
+    size_t sent = 0;
+    int64_t end = nowMs() + 5000;
+    while (sent < bytes.size() && m_fd >= 0) {
+        ssize_t n = ::send(m_fd, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
+        if (n > 0) {
+            sent += static_cast<size_t>(n);
+            continue;
+        }
+        if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK)
+            return false;
+        if (nowMs() > end)
+            return false;
+        pumpClients(2);
+    }
+    return sent == bytes.size();
+}
+
+size_t TestClient::sendRawNow(const std::string& bytes)
+{
+    if (m_fd < 0)
+        return 0;
+    ssize_t n = ::send(m_fd, bytes.data(), bytes.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+    return n > 0 ? static_cast<size_t>(n) : 0;
+}
+
+void TestClient::poll()
+{
+    if (m_fd < 0 || m_peerClosed)
+        return;
+    std::string pongs;
+    for (int reads = 0; reads < 64; ++reads) {
+        char buffer[4096];
+        ssize_t n = ::recv(m_fd, buffer, sizeof(buffer), 0);
+        if (n == 0) {
+            m_peerClosed = true;
+            break;
+        }
+        if (n < 0)
+            break;
+        std::string text = unscrambleStream(std::string(buffer, static_cast<size_t>(n)), m_unscrambleState);
+        m_tail += text;
+        size_t start = 0;
+        for (size_t end = m_tail.find('\n'); end != std::string::npos; end = m_tail.find('\n', start)) {
+            std::string line = m_tail.substr(start, end - start);
+            start = end + 1;
+            if (line == "PING") {
+                ++m_pings;
+                if (m_answerPings)
+                    pongs += "PONG\n";
+                continue;
+            }
+            m_lines.push_back(line);
+            m_lineTimes.push_back(nowMs());
+        }
+        m_tail.erase(0, start);
+    }
+    if (!pongs.empty()) {
+        std::string bytes = scrambleText(pongs);
+        ::send(m_fd, bytes.data(), bytes.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+    }
+}
+
+std::string TestClient::nextLine(int timeoutMs, bool* ok)
+{
+    bool got = pumpUntil([this] { return unread() > 0; }, timeoutMs);
+    if (ok)
+        *ok = got;
+    if (!got)
+        return "";
+    return m_lines[m_cursor++];
+}
+
+std::string TestClient::waitFor(const std::string& prefix, int timeoutMs, bool* ok)
+{
+    std::string found;
+    bool got = pumpUntil(
+        [&] {
+            while (m_cursor < m_lines.size()) {
+                const std::string& line = m_lines[m_cursor++];
+                if (line.compare(0, prefix.size(), prefix) == 0) {
+                    found = line;
+                    return true;
+                }
+            }
+            return false;
+        },
+        timeoutMs);
+    if (ok)
+        *ok = got;
+    return found;
+}
+
+bool TestClient::waitForClose(int timeoutMs)
+{
+    return pumpUntil([this] { return m_peerClosed; }, timeoutMs);
+}
+
+size_t TestClient::countUnread(const std::string& prefix) const
+{
+    size_t count = 0;
+    for (size_t i = m_cursor; i < m_lines.size(); ++i) {
+        if (m_lines[i].compare(0, prefix.size(), prefix) == 0)
+            ++count;
+    }
+    return count;
+}
+
+void pumpClients(int ms)
+{
+    int64_t end = nowMs() + ms;
+    do {
+        for (TestClient* client : liveClients())
+            client->poll();
+        sleepMs(1);
+    } while (nowMs() < end);
+}
+
+bool pumpUntil(const std::function<bool()>& condition, int timeoutMs)
+{
+    int64_t end = nowMs() + timeoutMs;
+    for (;;) {
+        for (TestClient* client : liveClients())
+            client->poll();
+        if (condition())
+            return true;
+        if (nowMs() > end)
+            return false;
+        sleepMs(1);
+    }
+}
+
+bool JoinedClient::join()
+{
+    if (!client.connect()) {
+        ADD_FAILURE() << "cannot connect to the server";
+        return false;
+    }
+    bool ok = false;
+    std::string welcome = client.nextLine(5000, &ok);
+    EXPECT_EQ(welcome, "MESG Connected to server at localhost.  Welcome!");
+    if (!ok || !client.sendLine("JOIN 329"))
+        return false;
+    std::string iden = client.waitFor("IDEN ", 5000, &ok);
+    if (!ok) {
+        ADD_FAILURE() << "no IDEN";
+        return false;
+    }
+    size_t blank = iden.find(' ', 5);
+    if (blank == std::string::npos) {
+        ADD_FAILURE() << "malformed " << iden;
+        return false;
+    }
+    id = std::atoi(iden.substr(5, blank - 5).c_str());
+    name = iden.substr(blank + 1);
+    std::string arti = client.nextLine(5000, &ok);
+    EXPECT_EQ(arti.compare(0, 5, "ARTI "), 0) << arti;
+    gameSetup = arti.size() > 5 ? arti.substr(5) : "";
+    return ok;
+}
+
+std::string shipPayload(int salt)
+{
+    return std::to_string(salt) + ".125 -" + std::to_string(salt) + ".500 12.000 -110000.000 1 0 2 0 3 " +
+           std::to_string(salt % 7);
+}

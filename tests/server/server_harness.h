@@ -1,0 +1,119 @@
+// Black-box harness for the dedicated server: the real `quorvex --server` as a child
+// process with its log in a file, and test clients that speak the scrambled line
+// protocol to it on 127.0.0.1:2009 over plain non-blocking sockets.
+#pragma once
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+const int TEST_SERVER_PORT = 2009;
+
+// Milliseconds on a steady clock.
+int64_t nowMs();
+
+class ServerProcess {
+public:
+    // Starts the server with the given clock scale and waits (bounded) until its first
+    // pass has run. started() tells whether it did.
+    explicit ServerProcess(double timeScale = 1.0);
+    // Kills the server.
+    ~ServerProcess();
+    ServerProcess(const ServerProcess&) = delete;
+    ServerProcess& operator=(const ServerProcess&) = delete;
+
+    bool started() const { return m_started; }
+    bool running();
+    pid_t pid() const { return m_pid; }
+    std::string log() const;
+    // The log's lines that contain the text.
+    std::vector<std::string> logLinesWith(const std::string& text) const;
+    // Waits until the log holds the text `count` times; false after timeoutMs.
+    bool waitForLog(const std::string& text, int timeoutMs, size_t count = 1) const;
+    // From /proc/<pid>/status: "VmRSS" in kB, "Threads".
+    long statusValue(const std::string& key) const;
+
+private:
+    pid_t m_pid;
+    std::string m_logPath;
+    bool m_started;
+};
+
+class TestClient {
+public:
+    TestClient();
+    ~TestClient();
+    TestClient(const TestClient&) = delete;
+    TestClient& operator=(const TestClient&) = delete;
+
+    // Connects to the server (a few tries); false when it cannot.
+    bool connect();
+    bool connected() const { return m_fd >= 0; }
+    // True once the server has closed the connection.
+    bool closedByPeer() const { return m_peerClosed; }
+
+    // Scrambles whole lines and sends them (waits, bounded, while the socket is full).
+    bool sendText(const std::string& lines);
+    bool sendLine(const std::string& line) { return sendText(line + "\n"); }
+    // As many raw bytes as the socket takes without waiting; the count sent.
+    size_t sendRawNow(const std::string& bytes);
+
+    // Reads what has arrived; "PING" is answered with "PONG" unless answering is off.
+    void poll();
+    void setAnswerPings(bool answer) { m_answerPings = answer; }
+    int pingsSeen() const { return m_pings; }
+
+    // Every line received except "PING", in order, and the receive time of each.
+    const std::vector<std::string>& lines() const { return m_lines; }
+    const std::vector<int64_t>& lineTimes() const { return m_lineTimes; }
+    // Lines not yet taken by nextLine / waitFor.
+    size_t unread() const { return m_lines.size() - m_cursor; }
+
+    // The next unread line, waiting up to timeoutMs (all live clients are polled
+    // meanwhile); "" with ok false on time-out.
+    std::string nextLine(int timeoutMs, bool* ok = nullptr);
+    // Skips unread lines up to the first that starts with the prefix and returns it;
+    // "" with ok false on time-out.
+    std::string waitFor(const std::string& prefix, int timeoutMs, bool* ok = nullptr);
+    // Waits until the server closes the connection.
+    bool waitForClose(int timeoutMs);
+    // Unread lines starting with the prefix, counted without taking them.
+    size_t countUnread(const std::string& prefix) const;
+    // Takes every unread line.
+    void skipAll() { m_cursor = m_lines.size(); }
+    void close();
+
+private:
+    int m_fd;
+    bool m_peerClosed;
+    bool m_answerPings;
+    int m_pings;
+    int32_t m_unscrambleState;
+    std::string m_tail;
+    std::vector<std::string> m_lines;
+    std::vector<int64_t> m_lineTimes;
+    size_t m_cursor;
+};
+
+// Polls every live client for about ms milliseconds.
+void pumpClients(int ms);
+// Polls every live client until the condition holds; false after timeoutMs.
+bool pumpUntil(const std::function<bool()>& condition, int timeoutMs);
+
+// A client that has connected, read its welcome, joined and read its join reply up to
+// "ARTI": id and name are taken from "IDEN". Fails the current test if it cannot.
+struct JoinedClient {
+    TestClient client;
+    int id = -1;
+    std::string name;
+    std::string gameSetup;
+
+    bool join();
+};
+
+// "SHIP" payload as a client writes it.
+std::string shipPayload(int salt);
