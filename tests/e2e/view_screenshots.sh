@@ -1,17 +1,19 @@
 #!/usr/bin/env bash
 # Screenshots of the galaxy view in the real program: the whole galaxy at depth 0,
-# then the star level (depth 7) after seven zoom-ins, where the view has settled
-# with the green cursor on a star, and the own ship's sector after Home. The PNGs
+# the bulge at depth 3 (the finest picture, which must reach the view's last
+# column and row), the star level (depth 7) after seven zoom-ins, where the view
+# has settled with the green cursor on a star, and the own ship's sector after Home. The PNGs
 # stay in the build directory (e2e-output/) for a person to look at.
 set -u
 QUORVEX=$1
 X11_CLOSE=$2
 . "$(dirname "$0")/lib/xvfb.sh"
 
-# Pixels of the map square (the top-left 480 x 480) matching an awk test on r, g, b.
+# Pixels of the map square (the top-left 480 x 480, or the given crop) matching an
+# awk test on r, g, b.
 count_pixels() {
-    local shot=$1 test=$2
-    convert "$shot" -crop 480x480+0+0 +repage -depth 8 txt:- |
+    local shot=$1 test=$2 area=${3:-480x480+0+0}
+    convert "$shot" -crop "$area" +repage -depth 8 txt:- |
         awk -F'[(),]+' -v t="$test" 'NR > 1 {
             r = $3 + 0; g = $4 + 0; b = $5 + 0
             if (t == "cursor" && r < 100 && g > 220 && b < 100) n++
@@ -40,8 +42,21 @@ capture "$id" "$depth0"
 lit0=$(count_pixels "$depth0" lit)
 [ "$lit0" -gt 2000 ] || fail "the depth-0 view is nearly black ($lit0 lit pixels)"
 
-# Seven zoom-ins into the middle cell reach the star level in the bulge.
-send_keys "$id" 5 5 5 5 5 5 5
+# Three zoom-ins into the middle cell: the bulge in the finest picture.
+send_keys "$id" 5 5 5
+sleep 4
+depth3="$E2E_OUT/view_depth3.png"
+capture "$id" "$depth3"
+right3=$(count_pixels "$depth3" lit 3x480+477+0)
+bottom3=$(count_pixels "$depth3" lit 480x3+0+477)
+# Only with the galaxy pictures in place (a build without assets shows stars on black).
+if [ -f Sheets/Galaxy4320.jpg ] && [ -f Sheets/Galaxy12960s.jpg ]; then
+    [ "$right3" -gt 300 ] && [ "$bottom3" -gt 300 ] ||
+        fail "the depth-3 picture leaves a dark strip at the edge (right $right3, bottom $bottom3 lit of 1440)"
+fi
+
+# Four more reach the star level.
+send_keys "$id" 5 5 5 5
 sleep 4
 depth7="$E2E_OUT/view_depth7.png"
 capture "$id" "$depth7"
@@ -60,4 +75,4 @@ cursor_home=$(count_pixels "$home" cursor)
 
 close_and_wait "$id" 5
 [ "$GAME_STATUS" = "0" ] || fail "the game exited with status $GAME_STATUS"
-echo "view screenshots: $depth0 ($lit0 lit), $depth7 ($cursor cursor, $lit7 lit), $home ($cursor_home cursor)"
+echo "view screenshots: $depth0 ($lit0 lit), $depth3 (edges $right3 and $bottom3 lit), $depth7 ($cursor cursor, $lit7 lit), $home ($cursor_home cursor)"
