@@ -76,7 +76,7 @@ Field buildField()
         const Vec2 p = stars[n].position();
         const int group = groupOf(n);
         if (group < 8) {
-            field.splat(p.getX(), p.getY(), 650.0, ARM_LIGHT, 0.055f);
+            field.splat(p.getX(), p.getY(), 650.0, ARM_LIGHT, 0.042f);
             field.splat(p.getX(), p.getY(), 2200.0, ARM_LIGHT, 0.012f);
         } else if (group == 8) {
             field.splat(p.getX(), p.getY(), 900.0, BULGE_LIGHT, 0.05f);
@@ -161,7 +161,7 @@ bool writeGalaxyImage(const std::string& path, int across, int window, int offse
     // Each star's own glow, the same few pixels wide at every scale, centred where the
     // game maps the star: pixel trunc((p + 50000) * N / 100000).
     const std::vector<Star>& stars = *Galaxy::stars();
-    const float strength = across <= 160 ? 0.25f : (across <= 480 ? 0.55f : 0.9f);
+    const float strength = across <= 160 ? 0.25f : (across <= 480 ? 0.45f : 0.9f);
     const float halo = across <= 160 ? 0.9f : (across <= 480 ? 1.2f : 2.2f);
     for (size_t n = 0; n < stars.size() && n < static_cast<size_t>(LEVEL0_STAR_COUNT); ++n) {
         const Vec2 p = stars[n].position();
