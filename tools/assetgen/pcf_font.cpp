@@ -114,12 +114,14 @@ bool convertPcfBytes(const std::vector<uint8_t>& pcf, int width, int height, std
                 return &t;
         return nullptr;
     };
-    auto open = [&](const Table& t) {
+    // Each table repeats its format word first; bit 2 of it is the byte order.
+    auto open = [&](const Table& t, uint32_t& format) {
         Reader r(pcf, t.offset, t.size);
-        const uint32_t format = r.u32le();
+        format = r.u32le();
         r.setBigEndian((format & 4u) != 0);
         return r;
     };
+    uint32_t format = 0;
 
     // Font ascent: from the accelerators (either kind).
     const Table* accel = find(PCF_BDF_ACCELERATORS);
@@ -131,7 +133,7 @@ bool convertPcfBytes(const std::vector<uint8_t>& pcf, int width, int height, std
     if (!accel || !metricsTable || !bitmapTable || !encodingTable)
         return fail("a table is missing");
 
-    Reader ra = open(*accel);
+    Reader ra = open(*accel, format);
     for (int i = 0; i < 8; ++i)
         ra.u8();  // the eight flag bytes
     const int fontAscent = static_cast<int32_t>(ra.u32());
@@ -139,11 +141,9 @@ bool convertPcfBytes(const std::vector<uint8_t>& pcf, int width, int height, std
     if (!ra.ok())
         return fail("truncated accelerators");
 
-    Reader rm = open(*metricsTable);
+    Reader rm = open(*metricsTable, format);
     std::vector<Metrics> metrics;
     {
-        Reader probe(pcf, metricsTable->offset, metricsTable->size);
-        const uint32_t format = probe.u32le();
         const bool compressed = (format & PCF_FORMAT_MASK) == PCF_COMPRESSED_METRICS;
         const uint32_t n = compressed ? rm.u16() : rm.u32();
         if (n > 70000)
@@ -170,12 +170,8 @@ bool convertPcfBytes(const std::vector<uint8_t>& pcf, int width, int height, std
             return fail("truncated metrics");
     }
 
-    Reader rb = open(*bitmapTable);
     uint32_t bitmapFormat = 0;
-    {
-        Reader probe(pcf, bitmapTable->offset, bitmapTable->size);
-        bitmapFormat = probe.u32le();
-    }
+    Reader rb = open(*bitmapTable, bitmapFormat);
     const uint32_t glyphCount = rb.u32();
     if (glyphCount != metrics.size())
         return fail("bitmap and metrics counts differ");
@@ -197,7 +193,7 @@ bool convertPcfBytes(const std::vector<uint8_t>& pcf, int width, int height, std
     const bool msbByte = (bitmapFormat & 4u) != 0;
     const int unit = 1 << ((bitmapFormat >> 4) & 3u);
 
-    Reader re = open(*encodingTable);
+    Reader re = open(*encodingTable, format);
     const int min2 = s16(re.u16());
     const int max2 = s16(re.u16());
     const int min1 = s16(re.u16());
