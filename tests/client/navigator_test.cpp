@@ -154,6 +154,23 @@ TEST_F(NavigatorTest, ClickAndWheelZoomIntoTheCellUnderThePress)
     EXPECT_EQ(g_levelEnd[3], static_cast<int32_t>(g_stars.size()));  // depths 1..3 were generated
 }
 
+TEST_F(NavigatorTest, OnlyAKeyZoomToTheStarLevelPutsTheCursorOnItsStar)
+{
+    g_cursorStar = Star(0, 77, 6, 57, Vec2(12.0f, 34.0f), false, Artifact());
+    for (bool fromKey : {false, true}) {
+        g_zoomDepth = 6;
+        g_sectorPath = pathOf({5, 5, 5, 5, 5, 5});
+        g_cursorPosition = Vec2(-1.0f, -1.0f);
+        if (fromKey)
+            Navigator::handleKey(key(SDLK_KP5));
+        else
+            Navigator::handleMouse(click(SDL_BUTTON_LEFT, 240, 240));
+        EXPECT_EQ(g_zoomDepth, 7);
+        EXPECT_EQ(g_sectorPath[6], 5);
+        EXPECT_EQ(g_cursorPosition, fromKey ? Vec2(12.0f, 34.0f) : Vec2(-1.0f, -1.0f));
+    }
+}
+
 TEST_F(NavigatorTest, ZoomOutDropsTheDeepestDigit)
 {
     // At depth 0 neither the key, the right button nor the wheel changes anything.
