@@ -54,22 +54,42 @@ ServerProcess::ServerProcess(double timeScale) : m_pid(-1), m_started(false)
     int logFd = mkstemp(pattern);
     if (logFd < 0)
         return;
+    ::close(logFd);
     m_logPath = pattern;
     std::string scale = std::to_string(timeScale);
-    m_pid = fork();
-    if (m_pid == 0) {
-        dup2(logFd, STDOUT_FILENO);
-        dup2(logFd, STDERR_FILENO);
+    // Another run on this machine may hold the port for a while: wait for it to end.
+    int64_t giveUp = nowMs() + 120000;
+    while (!m_started && nowMs() < giveUp) {
+        logFd = open(m_logPath.c_str(), O_WRONLY | O_TRUNC);
+        if (logFd < 0)
+            return;
+        m_pid = fork();
+        if (m_pid == 0) {
+            dup2(logFd, STDOUT_FILENO);
+            dup2(logFd, STDERR_FILENO);
+            ::close(logFd);
+            setenv("QUORVEX_SERVER_TIME_SCALE", scale.c_str(), 1);
+            execl(QUORVEX_BINARY, "quorvex", "--server", static_cast<char*>(nullptr));
+            _exit(127);
+        }
         ::close(logFd);
-        setenv("QUORVEX_SERVER_TIME_SCALE", scale.c_str(), 1);
-        execl(QUORVEX_BINARY, "quorvex", "--server", static_cast<char*>(nullptr));
-        _exit(127);
+        if (m_pid < 0)
+            return;
+        // The first uptime notice is written in the first pass, after the listener opened.
+        int64_t end = nowMs() + 15000;
+        while (nowMs() < end) {
+            if (log().find("Server online for 0h0m.") != std::string::npos) {
+                m_started = true;
+                break;
+            }
+            if (!running())
+                break;
+            sleepMs(10);
+        }
+        if (m_started || m_pid > 0 || log().find("Server is already running!") == std::string::npos)
+            break;
+        sleepMs(500);
     }
-    ::close(logFd);
-    if (m_pid < 0)
-        return;
-    // The first uptime notice is written in the first pass, after the listener opened.
-    m_started = waitForLog("Server online for 0h0m.", 15000);
 }
 
 ServerProcess::~ServerProcess()
