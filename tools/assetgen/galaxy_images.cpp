@@ -134,10 +134,13 @@ bool writeGalaxyImage(const std::string& path, int across, int window, int offse
     const double lyPerPixel = 100000.0 / across;
     int octaves = 3;
     float exposure = 1.3f;
-    // Deeper pictures are seen up close: keep them darker so the star dots stand out.
+    float ceiling = 1.0f;
+    // Deeper pictures are seen up close, with many more star dots over them: keep them
+    // darker, the bright core most of all, so that the dots stand out.
     for (int n = 480; n < across && octaves < 9; n *= 3) {
         octaves += 2;
         exposure *= 0.75f;
+        ceiling *= 0.72f;
     }
 
     Canvas canvas(size, size);
@@ -154,7 +157,8 @@ bool writeGalaxyImage(const std::string& path, int across, int window, int offse
             light.b = light.b * lanes + BULGE_LIGHT.b * bulge;
             // A whisper of deep-space blue so the black is not flat.
             const float sky = 0.02f * fractalNoise(static_cast<float>(x / 9000.0), static_cast<float>(y / 9000.0), 5u, 3);
-            canvas.set(px, py, Rgb{tone(light.r * exposure), tone(light.g * exposure), tone(light.b * exposure + sky)});
+            canvas.set(px, py, Rgb{ceiling * tone(light.r * exposure), ceiling * tone(light.g * exposure),
+                                   ceiling * tone(light.b * exposure) + sky});
         }
     }
 
