@@ -221,6 +221,25 @@ TEST_F(GalaxyViewTest, SectorPictureGrowsIntoPlaceDuringTheZoom)
             ASSERT_EQ(pixelAt(view, x, y), 0xf800) << x << "," << y;
 }
 
+TEST_F(GalaxyViewTest, FarGridLinesNeverWrapIntoTheView)
+{
+    SDL_Surface* view = build();
+    // Zooming out from the star level to depth 1: the line x = 16666.67 lies 65391
+    // pixels right of the centre, which a 16-bit coordinate would take for column 95.
+    g_zoomDepth = 1;
+    g_sectorPath = pathOf({6});
+    g_targetViewWidth = viewWidthAtDepth(1);
+    g_targetViewCentre = sectorCentre(g_sectorPath, 1);
+    g_viewWidth = viewWidthAtDepth(7);
+    g_viewCentre = Vec2(10437.6f, 0.0f);
+    GalaxyView::compose();
+    int grid = 0;
+    for (int y = 0; y < 480; ++y)
+        for (int x = 0; x < 480; ++x)
+            grid += pixelAt(view, x, y) == GRID_PIXEL;
+    EXPECT_EQ(grid, 0);
+}
+
 int g_overlayCalls = 0;
 void paintOverlay()
 {
