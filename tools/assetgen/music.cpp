@@ -186,7 +186,7 @@ private:
             return;
         if (m_style.drums == 2) {
             for (double k : {0.0, 1.5, 2.0})
-                m_mix.add(kick(0.4, 48.0), at(bar, k), 0.55f, 0.0f);
+                m_mix.add(kick(0.4, 48.0), at(bar, k), 0.45f, 0.0f);
             m_mix.add(snare(0.22), at(bar, 1.0), 0.28f, 0.05f);
             m_mix.add(snare(0.22), at(bar, 3.0), 0.28f, 0.05f);
             if (fill)
@@ -251,9 +251,9 @@ private:
             const double freq = noteFrequency(midiOf(degree, 1));
             const double start = (bar * 4 + beat) * m_beat;
             if (m_style.lead == LEAD_BELL)
-                m_lead.add(fmBell(freq, seconds + 0.8, 1.0, 1.6), start, 0.22f, 0.1f);
+                m_lead.add(fmBell(freq, seconds + 0.8, 1.0, 1.6), start, 0.3f, 0.1f);
             else
-                m_lead.add(pluck(freq, seconds + 0.4, 0.8f, m_style.seed + static_cast<uint32_t>(degree)), start, 0.38f, 0.1f);
+                m_lead.add(pluck(freq, seconds + 0.4, 0.8f, m_style.seed + static_cast<uint32_t>(degree)), start, 0.5f, 0.1f);
             // A soft sustained double an octave down gives the melody body.
             m_lead.add(pad(freq * 0.5, seconds, 0.02, 0.1, 0.1f), start, 0.12f, -0.1f);
         }
