@@ -10,29 +10,23 @@ fail() {
     exit 1
 }
 
-# Starts Xvfb on the first free display from :90 upward; sets DISPLAY and XVFB_PID.
+# Starts a private Xvfb; the server itself picks a free display and reports it
+# (-displayfd), so parallel runs never share one. Sets DISPLAY and XVFB_PID.
 start_xvfb() {
-    local n
-    for n in $(seq 90 140); do
-        if [ ! -e "/tmp/.X${n}-lock" ] && [ ! -e "/tmp/.X11-unix/X${n}" ]; then
-            Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp >"$E2E_OUT/xvfb.log" 2>&1 &
-            XVFB_PID=$!
-            export DISPLAY=":$n"
-            local i
-            for i in $(seq 1 50); do
-                if xdpyinfo >/dev/null 2>&1; then
-                    trap stop_all EXIT
-                    return 0
-                fi
-                if ! kill -0 "$XVFB_PID" 2>/dev/null; then
-                    break
-                fi
-                sleep 0.1
-            done
-            kill "$XVFB_PID" 2>/dev/null
+    local number_file i
+    number_file=$(mktemp "$E2E_OUT/display.XXXXXX")
+    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$number_file" >"$E2E_OUT/xvfb.log" 2>&1 &
+    XVFB_PID=$!
+    trap stop_all EXIT
+    for i in $(seq 1 100); do
+        if [ -s "$number_file" ]; then
+            export DISPLAY=":$(tr -dc '0-9' <"$number_file")"
+            xdpyinfo >/dev/null 2>&1 && return 0
         fi
+        kill -0 "$XVFB_PID" 2>/dev/null || break
+        sleep 0.1
     done
-    fail "no Xvfb display could be started"
+    fail "no Xvfb display could be started: $(tail -3 "$E2E_OUT/xvfb.log")"
 }
 
 stop_all() {
