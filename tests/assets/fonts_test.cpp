@@ -164,6 +164,11 @@ TEST(TrueTypeFonts, AreThreeFacesInWhichTheCentredTextsFit)
         ASSERT_NE(font, nullptr) << TTF_GetError();
         const char* family = TTF_FontFaceFamilyName(font);
         families.insert(family ? family : "");
+        // Every character the dialog, end screen and menu texts can hold has a glyph
+        // (artifact names bring apostrophes and hyphens, prices "$", clues digits).
+        const std::string used = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789 .,:;!?'-$()/%+\"";
+        for (char c : used)
+            EXPECT_TRUE(TTF_GlyphIsProvided(font, static_cast<Uint16>(static_cast<unsigned char>(c)))) << "'" << c << "'";
         for (const char* line : lines) {
             int w = 0, h = 0;
             ASSERT_EQ(TTF_SizeText(font, line, &w, &h), 0);
