@@ -39,9 +39,9 @@ void shadedEllipse(Canvas& c, float cx, float cy, float rx, float ry, const Rgb&
                 continue;
             const float nz = std::sqrt(std::max(0.0f, 1.0f - r2));
             const float lambert = std::max(0.0f, -0.45f * nx - 0.55f * ny + 0.70f * nz);
-            const float spec = std::pow(std::max(0.0f, -0.3f * nx - 0.4f * ny + 0.86f * nz), 24.0f);
+            const float highlight = std::pow(std::max(0.0f, -0.3f * nx - 0.4f * ny + 0.86f * nz), 24.0f);
             Rgb p = scaleRgb(colour, 0.25f + 0.85f * lambert);
-            p = mixRgb(p, Rgb{1, 1, 1}, spec * shine);
+            p = mixRgb(p, Rgb{1, 1, 1}, highlight * shine);
             c.blend(x, y, p, cover);
         }
     }
