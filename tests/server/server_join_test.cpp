@@ -39,11 +39,15 @@ void sync(JoinedClient& c, const std::string& tag)
     waitSeen(c.client, "TALK " + std::to_string(c.id) + " " + tag);
 }
 
+// The unread lines, taking them; the countdown's "WAIT" lines are left out.
 std::vector<std::string> unreadLines(TestClient& client)
 {
     std::vector<std::string> lines;
-    while (client.unread() > 0)
-        lines.push_back(client.nextLine(0));
+    while (client.unread() > 0) {
+        std::string line = client.nextLine(0);
+        if (line.compare(0, 5, "WAIT ") != 0)
+            lines.push_back(line);
+    }
     return lines;
 }
 
@@ -101,6 +105,8 @@ TEST(ServerJoin, RelaysCarryTheSendersIdAndTheExactPayload)
     ASSERT_TRUE(c.join());
     sync(a, "ready");
     sync(b, "ready");
+    for (JoinedClient* player : {&a, &b, &c})
+        waitSeen(player->client, "TALK 1 ready");
     a.client.skipAll();
     b.client.skipAll();
     c.client.skipAll();
