@@ -11,6 +11,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/socket.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -205,6 +206,8 @@ int runServerLoadScenario(int argc, char** argv)
     }
     pid_t server = fork();
     if (server == 0) {
+        // The server must not outlive this process, whatever becomes of it.
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
         dup2(logFd, STDOUT_FILENO);
         dup2(logFd, STDERR_FILENO);
         unsetenv("QUORVEX_SERVER_TIME_SCALE");

@@ -7,6 +7,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/socket.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -65,6 +66,8 @@ ServerProcess::ServerProcess(double timeScale) : m_pid(-1), m_started(false)
             return;
         m_pid = fork();
         if (m_pid == 0) {
+            // The server must not outlive this process, whatever becomes of it.
+            prctl(PR_SET_PDEATHSIG, SIGKILL);
             dup2(logFd, STDOUT_FILENO);
             dup2(logFd, STDERR_FILENO);
             ::close(logFd);

@@ -1,5 +1,7 @@
 // The real server over loopback: welcome, join exchange, relays, version kick, the
 // connection limit, the plunder replay and a second server on a taken port.
+#include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -233,6 +235,8 @@ TEST(ServerProcessStart, SecondServerOnATakenPortSaysSoAndExitsWithZero)
     ASSERT_GE(fd, 0);
     pid_t pid = fork();
     if (pid == 0) {
+        // The server must not outlive this process, whatever becomes of it.
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
         dup2(fd, STDOUT_FILENO);
         execl(QUORVEX_BINARY, "quorvex", "--server", static_cast<char*>(nullptr));
         _exit(127);
