@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is needed, then builds and runs every test: a normal build, a build
 # with AddressSanitizer and UndefinedBehaviorSanitizer (any report fails), a
-# ThreadSanitizer build for the threaded network code, and a bounded fuzz run.
+# ThreadSanitizer build of the threaded network code and the server, a clang build
+# of the world's tests, and a bounded fuzz run.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 jobs=$(nproc)
@@ -34,13 +35,13 @@ cmake --build "$root/build-asan" -j "$jobs"
 run_suite "$root/build-asan"
 unset ASAN_OPTIONS LSAN_OPTIONS UBSAN_OPTIONS
 
-step "ThreadSanitizer build (threaded network code)"
+step "ThreadSanitizer build (threaded network code and the server)"
 export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1"
 cmake -S "$root" -B "$root/build-tsan" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUORVEX_BENCH=OFF \
     -DQUORVEX_ASSETS=OFF -DQUORVEX_SANITIZE=thread >/dev/null
 if compgen -G "$root/tests/net/*.cpp" >/dev/null; then
-    cmake --build "$root/build-tsan" -j "$jobs" --target quorvex_net_tests
-    run_suite "$root/build-tsan" -L '^net$'
+    cmake --build "$root/build-tsan" -j "$jobs" --target quorvex quorvex_net_tests quorvex_server_tests
+    run_suite "$root/build-tsan" -L '^(net|server)$'
 fi
 unset TSAN_OPTIONS
 
@@ -51,9 +52,14 @@ cmake --build "$root/build-fuzz" -j "$jobs"
 run_suite "$root/build-fuzz" -L '^world$'
 fuzzers=$(find "$root/build-fuzz/fuzz" -maxdepth 1 -type f -name 'fuzz_*' -perm -u+x 2>/dev/null | sort)
 for f in $fuzzers; do
-    corpus="$root/build-fuzz/corpus-$(basename "$f")"
+    name=$(basename "$f")
+    corpus="$root/build-fuzz/corpus-$name"
     mkdir -p "$corpus"
-    "$f" -max_total_time="$fuzz_seconds" -rss_limit_mb=2048 -print_final_stats=1 "$corpus" 2>&1 | tail -n 12
+    seeds=() dict=()
+    [ -d "$root/fuzz/corpus_${name#fuzz_}" ] && seeds=("$root/fuzz/corpus_${name#fuzz_}")
+    [ -f "$root/fuzz/${name#fuzz_}.dict" ] && dict=(-dict="$root/fuzz/${name#fuzz_}.dict")
+    "$f" -max_total_time="$fuzz_seconds" -rss_limit_mb=2048 -print_final_stats=1 "${dict[@]}" \
+        "$corpus" "${seeds[@]}" 2>&1 | tail -n 12
 done
 
 step "all test builds passed"
