@@ -11,21 +11,9 @@
 #include "tools/assetgen/galaxy_images.h"
 #include "tools/assetgen/portraits.h"
 
-namespace {
+#include "tests/support/files.h"
 
-std::vector<unsigned char> readAll(const std::string& path)
-{
-    std::vector<unsigned char> bytes;
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f)
-        return bytes;
-    unsigned char buffer[4096];
-    size_t got = 0;
-    while ((got = std::fread(buffer, 1, sizeof buffer, f)) > 0)
-        bytes.insert(bytes.end(), buffer, buffer + got);
-    std::fclose(f);
-    return bytes;
-}
+namespace {
 
 TEST(AssetGeneration, RepaintsTheBuiltFilesByteForByte)
 {
@@ -34,11 +22,11 @@ TEST(AssetGeneration, RepaintsTheBuiltFilesByteForByte)
     const std::string dir = pattern;
 
     ASSERT_TRUE(writeGalaxyImage(dir + "/g.jpg", 480, 0, 0));
-    EXPECT_EQ(readAll(dir + "/g.jpg"), readAll("./Sheets/Galaxy480.jpg"));
+    EXPECT_EQ(testsupport::readFileBytes(dir + "/g.jpg"), testsupport::readFileBytes("./Sheets/Galaxy480.jpg"));
     ASSERT_TRUE(writeGalaxyImage(dir + "/s.jpg", 12960, 1440, 5670));
-    EXPECT_EQ(readAll(dir + "/s.jpg"), readAll("./Sheets/Galaxy12960s.jpg"));
+    EXPECT_EQ(testsupport::readFileBytes(dir + "/s.jpg"), testsupport::readFileBytes("./Sheets/Galaxy12960s.jpg"));
     ASSERT_TRUE(writePortraitBitmap("industrialist-face", dir + "/f.bmp"));
-    EXPECT_EQ(readAll(dir + "/f.bmp"), readAll("Sheets/Industrialist_Face.bmp"));
+    EXPECT_EQ(testsupport::readFileBytes(dir + "/f.bmp"), testsupport::readFileBytes("Sheets/Industrialist_Face.bmp"));
     EXPECT_FALSE(writePortraitBitmap("no-such-bitmap", dir + "/x.bmp"));
 
     for (const char* name : {"g.jpg", "s.jpg", "f.bmp", "x.bmp"})

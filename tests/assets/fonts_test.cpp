@@ -13,21 +13,9 @@
 #include "SDL_ttf.h"
 #include "tools/assetgen/pcf_font.h"
 
-namespace {
+#include "tests/support/files.h"
 
-std::vector<unsigned char> readAll(const std::string& path)
-{
-    std::vector<unsigned char> bytes;
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f)
-        return bytes;
-    unsigned char buffer[4096];
-    size_t got = 0;
-    while ((got = std::fread(buffer, 1, sizeof buffer, f)) > 0)
-        bytes.insert(bytes.end(), buffer, buffer + got);
-    std::fclose(f);
-    return bytes;
-}
+namespace {
 
 struct BitmapFont {
     const char* path;
@@ -81,7 +69,7 @@ TEST(BitmapFonts, HoldTheirGlyphsOnACommonBaseline)
 {
     for (const BitmapFont& f : BITMAP_FONTS) {
         SCOPED_TRACE(f.path);
-        const std::vector<unsigned char> font = readAll(f.path);
+        const std::vector<unsigned char> font = testsupport::readFileBytes(f.path);
         ASSERT_EQ(font.size(), f.bytes);
         // Nothing beyond the glyph width in the padding bits of each row.
         const int rowBytes = (f.width + 7) / 8;
