@@ -14,10 +14,26 @@ export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
 
 step() { printf '\n==== %s\n' "$*"; }
 
+total_passed=0
+total_failed=0
 run_suite() {  # run_suite BUILD_DIR [ctest args...]
-    local dir=$1
+    local dir=$1 out status=0 summary
     shift
-    ctest --test-dir "$dir" -j "$jobs" --output-on-failure --timeout 600 "$@"
+    out=$(mktemp)
+    ctest --test-dir "$dir" -j "$jobs" --output-on-failure --timeout 600 "$@" 2>&1 | tee "$out" || status=$?
+    summary=$(grep -E '^[0-9]+% tests passed, [0-9]+ tests failed out of [0-9]+' "$out" | tail -n 1)
+    rm -f "$out"
+    if [ -n "$summary" ]; then
+        local failed total
+        failed=$(echo "$summary" | sed -E 's/.* ([0-9]+) tests failed out of ([0-9]+).*/\1/')
+        total=$(echo "$summary" | sed -E 's/.* tests failed out of ([0-9]+).*/\1/')
+        total_passed=$((total_passed + total - failed))
+        total_failed=$((total_failed + failed))
+    fi
+    if [ "$status" -ne 0 ]; then
+        echo "tests: $total_passed passed, $((total_failed > 0 ? total_failed : 1)) failed"
+        exit "$status"
+    fi
 }
 
 step "normal build"
@@ -63,3 +79,4 @@ for f in $fuzzers; do
 done
 
 step "all test builds passed"
+echo "tests: $total_passed passed, $total_failed failed"
