@@ -3,12 +3,33 @@
 #include <cstdio>
 
 namespace {
+
 SDL_Surface* g_screen = nullptr;
+
+// The X11 driver opens and closes a display connection and at once opens two more;
+// some X servers refuse such a quick reconnect now and then, so a failed start is
+// tried again a few times before the client gives up.
+const int VIDEO_START_ATTEMPTS = 5;
+const Uint32 VIDEO_RETRY_DELAY_MS = 50;
+
+bool startVideo()
+{
+    if (SDL_WasInit(SDL_INIT_VIDEO) != 0)
+        return true;
+    for (int attempt = 1; attempt <= VIDEO_START_ATTEMPTS; ++attempt) {
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0)
+            return true;
+        if (attempt < VIDEO_START_ATTEMPTS)
+            SDL_Delay(VIDEO_RETRY_DELAY_MS);
+    }
+    return false;
 }
+
+}  // namespace
 
 Screen::Screen()
 {
-    if (SDL_WasInit(SDL_INIT_VIDEO) == 0 && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    if (!startVideo()) {
         std::printf("Unable to start the video system: %s\n", SDL_GetError());
         std::fflush(stdout);
         return;

@@ -11,9 +11,9 @@ start_game
 wait_window
 id=$WINDOW_ID
 
-geometry=$(xdotool getwindowgeometry "$id" | sed -n 's/.*Geometry: //p')
+geometry=$(xtry xdotool getwindowgeometry "$id" | sed -n 's/.*Geometry: //p')
 [ "$geometry" = "800x480" ] || fail "window geometry is '$geometry', not 800x480"
-icon=$(xprop -id "$id" WM_ICON_NAME | sed -n 's/.*= "\(.*\)"/\1/p')
+icon=$(xtry xprop -id "$id" WM_ICON_NAME | sed -n 's/.*= "\(.*\)"/\1/p')
 [ "$icon" = "Quorvex" ] || fail "icon title is '$icon'"
 
 sleep 2

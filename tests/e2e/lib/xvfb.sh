@@ -10,21 +10,41 @@ fail() {
     exit 1
 }
 
-# Starts a private Xvfb; the server itself picks a free display and reports it
-# (-displayfd), so parallel runs never share one. Sets DISPLAY and XVFB_PID.
+# Runs an X client command, trying again a few times: Xvfb now and then refuses a
+# connection opened right after another one closed.
+xtry() {
+    local attempt
+    for attempt in 1 2 3 4 5; do
+        "$@" && return 0
+        sleep 0.2
+    done
+    return 1
+}
+
+# Starts a private Xvfb on a randomly chosen free display and makes sure the server
+# answering there is ours (its lock file names our process), so parallel or
+# back-to-back runs never share a display. Sets DISPLAY and XVFB_PID.
 start_xvfb() {
-    local number_file i
-    number_file=$(mktemp "$E2E_OUT/display.XXXXXX")
-    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$number_file" >"$E2E_OUT/xvfb.log" 2>&1 &
-    XVFB_PID=$!
+    local attempt n i lock
     trap stop_all EXIT
-    for i in $(seq 1 100); do
-        if [ -s "$number_file" ]; then
-            export DISPLAY=":$(tr -dc '0-9' <"$number_file")"
-            xdpyinfo >/dev/null 2>&1 && return 0
-        fi
-        kill -0 "$XVFB_PID" 2>/dev/null || break
-        sleep 0.1
+    for attempt in $(seq 1 20); do
+        n=$((200 + RANDOM % 700))
+        lock="/tmp/.X${n}-lock"
+        [ -e "$lock" ] || [ -e "/tmp/.X11-unix/X${n}" ] && continue
+        Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp >"$E2E_OUT/xvfb.log" 2>&1 &
+        XVFB_PID=$!
+        for i in $(seq 1 100); do
+            kill -0 "$XVFB_PID" 2>/dev/null || break
+            if [ "$(tr -dc '0-9' 2>/dev/null <"$lock")" = "$XVFB_PID" ] &&
+                DISPLAY=":$n" xtry xdpyinfo >/dev/null 2>&1; then
+                export DISPLAY=":$n"
+                return 0
+            fi
+            sleep 0.1
+        done
+        kill "$XVFB_PID" 2>/dev/null
+        wait "$XVFB_PID" 2>/dev/null
+        XVFB_PID=
     done
     fail "no Xvfb display could be started: $(tail -3 "$E2E_OUT/xvfb.log")"
 }
@@ -61,21 +81,21 @@ wait_window() {
 
 # screenshot WINDOW_ID FILE: captures the window's contents as a PNG.
 screenshot() {
-    import -window "$1" "$2" || fail "screenshot of window $1 failed"
+    xtry import -window "$1" "$2" || fail "screenshot of window $1 failed"
 }
 
 # Sends keys to the window: send_keys WINDOW_ID key...
 send_keys() {
     local id=$1
     shift
-    xdotool key --window "$id" --delay 120 "$@"
+    xtry xdotool key --window "$id" --delay 120 "$@"
 }
 
 # Asks the window to close and waits up to $2 seconds (default 5) for the game to end;
 # sets GAME_STATUS to its exit status (call it directly, not in a subshell).
 close_and_wait() {
     local id=$1 limit=${2:-5} i
-    "$X11_CLOSE" "$id" || fail "close request could not be sent"
+    xtry "$X11_CLOSE" "$id" || fail "close request could not be sent"
     for i in $(seq 1 $((limit * 10))); do
         if ! kill -0 "$GAME_PID" 2>/dev/null; then
             wait "$GAME_PID"
