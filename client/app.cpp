@@ -37,7 +37,11 @@ struct ClientState {
 void handleFrameInput(ClientState& state, const InputState& input)
 {
     Player* player = localPlayer();
-    if (!player || !player->isTrading()) {
+    if (player && player->isTrading()) {
+        // While trading the alien dialog takes the input. The client has no dialog
+        // yet, so a contact ends at once and the map stays in the player's hands.
+        player->setTrading(false);
+    } else {
         Navigator::handleKey(input);
         Navigator::handleMouse(input);
     }
