@@ -1,9 +1,6 @@
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <cstdio>
-#include <cstdlib>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -11,6 +8,8 @@
 #include "SDL_gfxPrimitives.h"
 #include "client/fonts.h"
 #include "client/views/transform.h"
+
+#include "tests/support/files.h"
 
 namespace {
 
@@ -20,22 +19,13 @@ class FontsTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        char buffer[4096];
-        ASSERT_NE(getcwd(buffer, sizeof buffer), nullptr);
-        m_oldDir = buffer;
-        char pattern[] = "/tmp/quorvex-fonts-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        m_dir = pattern;
-        ASSERT_EQ(chdir(m_dir.c_str()), 0);
-        ASSERT_EQ(system("mkdir -p Fonts"), 0);
+        ASSERT_TRUE(m_scratch.enter("quorvex-fonts", "Fonts"));
         FontManager::resetForTests();
     }
     void TearDown() override
     {
         FontManager::resetForTests();
-        ASSERT_EQ(chdir(m_oldDir.c_str()), 0);
-        std::string cmd = "rm -rf '" + m_dir + "'";
-        ASSERT_EQ(system(cmd.c_str()), 0);
+        ASSERT_TRUE(m_scratch.leave());
     }
 
     // A glyph table whose first `glyphs` glyphs are solid and the rest blank,
@@ -78,8 +68,7 @@ protected:
         return lit;
     }
 
-    std::string m_oldDir;
-    std::string m_dir;
+    testsupport::ScratchDirectory m_scratch;
 };
 
 TEST_F(FontsTest, BitmapFontsAreReadOnceAndSwitchedByName)

@@ -1,14 +1,12 @@
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
-#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "client/screen.h"
 #include "client/views/galaxy_view.h"
 #include "client/views/transform.h"
+#include "tests/support/files.h"
 #include "tests/support/sdl_events.h"
 #include "world/galaxy.h"
 #include "world/navigation.h"
@@ -73,14 +71,7 @@ protected:
     void SetUp() override
     {
         initVideo();
-        char buffer[4096];
-        ASSERT_NE(getcwd(buffer, sizeof buffer), nullptr);
-        m_oldDir = buffer;
-        char pattern[] = "/tmp/quorvex-view-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        m_dir = pattern;
-        ASSERT_EQ(chdir(m_dir.c_str()), 0);
-        ASSERT_EQ(system("mkdir -p Sheets"), 0);
+        ASSERT_TRUE(m_scratch.enter("quorvex-view", "Sheets"));
         g_stars.clear();
         g_visibleStars.clear();
         for (int32_t& e : g_levelEnd)
@@ -95,9 +86,7 @@ protected:
         delete m_view;
         setLocalPlayer(nullptr);
         clearRemotePlayers();
-        ASSERT_EQ(chdir(m_oldDir.c_str()), 0);
-        std::string cmd = "rm -rf '" + m_dir + "'";
-        ASSERT_EQ(system(cmd.c_str()), 0);
+        ASSERT_TRUE(m_scratch.leave());
     }
 
     // Opens the screen and builds the view once the images are written.
@@ -108,8 +97,7 @@ protected:
         return GalaxyView::surface();
     }
 
-    std::string m_oldDir;
-    std::string m_dir;
+    testsupport::ScratchDirectory m_scratch;
     std::unique_ptr<Screen> m_screen;
     GalaxyView* m_view = nullptr;
 };
