@@ -10,10 +10,10 @@
 #include <thread>
 
 #include "world/util/clock.h"
+#include "world/util/log.h"
 
 namespace {
 
-std::mutex g_outputMutex;
 std::atomic<int> g_activeSenders(0);
 
 const char* const NULL_SOCKET_WARNING = "WARNING!! Socket became null before message could be sent";
@@ -31,14 +31,7 @@ void blockBrokenPipeInThisThread()
 
 }  // namespace
 
-void writeOutputLine(const std::string& line)
-{
-    std::string whole = line;
-    whole.push_back('\n');
-    std::lock_guard<std::mutex> lock(g_outputMutex);
-    std::fwrite(whole.data(), 1, whole.size(), stdout);
-    std::fflush(stdout);
-}
+void writeOutputLine(const std::string& line) { logLine(line); }
 
 void ignoreBrokenPipe()
 {

@@ -16,8 +16,7 @@
 // The longest send that is not reported as slow.
 const int32_t SLOW_SEND_WARNING_MS = 1000;
 
-// Writes one whole line (text and "\n") to standard output and flushes it; lines of
-// different threads never interleave.
+// Writes one whole line to standard output through logLine (world/util/log.h).
 void writeOutputLine(const std::string& line);
 
 // Makes a send to a vanished peer an error result instead of a process-ending signal.

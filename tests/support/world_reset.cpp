@@ -1,0 +1,52 @@
+#include "tests/support/world_reset.h"
+
+#include "client/input.h"
+#include "client/views/galaxy_view.h"
+#include "client/views/navigator.h"
+#include "world/cargo.h"
+#include "world/clues.h"
+#include "world/galaxy.h"
+#include "world/message_log.h"
+#include "world/navigation.h"
+#include "world/player.h"
+#include "world/players.h"
+#include "world/prize.h"
+#include "world/util/clock.h"
+
+namespace testsupport {
+
+void resetWorld()
+{
+    // The galaxy: a fresh level 0 and nothing plundered or visible.
+    Galaxy::setPlunderNotice(nullptr);
+    Galaxy::generate();
+    Galaxy::reset();
+
+    // The viewpoint, including the parts Navigator::reset keeps.
+    Navigator::reset();
+    g_cursorStar = Star();
+    g_cursorPosition = Vec2();
+    g_cluesChanged = false;
+    InputState::resetPressPoint();
+    setShipUpdateSender(nullptr);
+    setAlienContactHandler(nullptr);
+    setGalaxyOverlayHook(nullptr);
+
+    // The game: no prize, no cargo, no clues, no messages, no players, no winner.
+    setPrizeFound(false);
+    g_prizeArtifact = Artifact(-1);
+    g_prizeStar = Star();
+    g_prizeSectorPath = SectorPath();
+    g_gameSetup.clear();
+    clearCargo();
+    takeCargoChanged();
+    clearInformation();
+    MessageLog::clear();
+    clearRemotePlayers();
+    setLocalPlayer(nullptr);
+    clearWinFlags();
+
+    resetFrameClockState();
+}
+
+}  // namespace testsupport
