@@ -151,7 +151,7 @@ void Connection::queueLine(const std::string& line)
     // line cost every other player the connection. Such a line is dropped here instead.
     if (line.size() + 1 > static_cast<size_t>(NET_SEND_CHUNK)) {
         logLine("WARNING!! Dropped an outgoing " + line.substr(0, 4) + " line of " +
-                        std::to_string(line.size() + 1) + " bytes for connection " + std::to_string(m_id));
+                std::to_string(line.size() + 1) + " bytes for connection " + std::to_string(m_id));
         return;
     }
     m_outBuffer += line;
@@ -234,12 +234,12 @@ std::vector<std::string> Connection::receiveLines()
             shared.skippingLine = false;
         } else if (shared.tail.size() + length > NET_MAX_LINE) {
             logLine("WARNING!! Dropped a received line longer than " + std::to_string(NET_MAX_LINE) +
-                            " bytes from connection " + std::to_string(m_id));
+                    " bytes from connection " + std::to_string(m_id));
         } else {
             std::string line = shared.tail + text.substr(start, length);
             if (line.find('\0') != std::string::npos)
                 logLine("WARNING!! Dropped a received line holding a zero byte from connection " +
-                                std::to_string(m_id));
+                        std::to_string(m_id));
             else
                 lines.push_back(line);
         }
@@ -250,7 +250,7 @@ std::vector<std::string> Connection::receiveLines()
         size_t rest = text.size() - start;
         if (shared.tail.size() + rest > NET_MAX_LINE) {
             logLine("WARNING!! Dropped a received line longer than " + std::to_string(NET_MAX_LINE) +
-                            " bytes from connection " + std::to_string(m_id));
+                    " bytes from connection " + std::to_string(m_id));
             shared.tail.clear();
             shared.skippingLine = true;
         } else {

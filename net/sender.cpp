@@ -146,7 +146,7 @@ void SendLink::sendChunk(const std::string& text)
     }
     if (result < length)
         logLine("An error occured sending a message result = " + std::to_string(result) +
-                        " len = " + std::to_string(length));
+                " len = " + std::to_string(length));
     int32_t elapsed = static_cast<int32_t>(currentTicks() - start);
     if (elapsed > SLOW_SEND_WARNING_MS)
         logLine("WARNING!! Excessive time sending message time = " + std::to_string(elapsed) + "ms");

@@ -98,7 +98,7 @@ double serverTimeScaleFromEnvironment()
     double scale = std::strtod(text, &end);
     if (end == text || *end != '\0' || !(scale >= 1.0) || scale > SERVER_TIME_SCALE_MAX) {
         logLine(std::string("Ignoring ") + SERVER_TIME_SCALE_VARIABLE + "=" + text +
-                        ": the time scale must be a number from 1 to 1000");
+                ": the time scale must be a number from 1 to 1000");
         return 1.0;
     }
     return scale;
