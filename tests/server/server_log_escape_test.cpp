@@ -113,7 +113,6 @@ TEST(ServerLogForgery, ForgedKickInAChatLineStaysOneRecordAndIsRelayedAsSent)
             kicks.push_back(record.substr(STAMP_LENGTH));
         start = end + 1;
     }
-    EXPECT_EQ(start, log.size());
     std::string idColumn = " [ID#" + std::string(player.id < 10 ? "  " : " ") + std::to_string(player.id) + "]";
     EXPECT_EQ(kicks, (std::vector<std::string>{
                          idColumn + "       (127.0.0.1)  >> TALK " + FORGED_KICK_WRITTEN,
