@@ -31,8 +31,6 @@ void blockBrokenPipeInThisThread()
 
 }  // namespace
 
-void writeOutputLine(const std::string& line) { logLine(line); }
-
 void ignoreBrokenPipe()
 {
     struct sigaction action;
@@ -135,7 +133,7 @@ void SendLink::sendChunk(const std::string& text)
         m_sending = socket != nullptr;
     }
     if (!socket) {
-        writeOutputLine(NULL_SOCKET_WARNING);
+        logLine(NULL_SOCKET_WARNING);
         return;
     }
     int length = static_cast<int>(text.size());
@@ -147,11 +145,11 @@ void SendLink::sendChunk(const std::string& text)
             closeSocketLocked();
     }
     if (result < length)
-        writeOutputLine("An error occured sending a message result = " + std::to_string(result) +
-                        " len = " + std::to_string(length));
+        logLine("An error occured sending a message result = " + std::to_string(result) +
+                " len = " + std::to_string(length));
     int32_t elapsed = static_cast<int32_t>(currentTicks() - start);
     if (elapsed > SLOW_SEND_WARNING_MS)
-        writeOutputLine("WARNING!! Excessive time sending message time = " + std::to_string(elapsed) + "ms");
+        logLine("WARNING!! Excessive time sending message time = " + std::to_string(elapsed) + "ms");
 }
 
 NetworkEnvelope* SendLink::nextEnvelope(size_t finishedBytes)
@@ -182,7 +180,7 @@ bool startEnvelope(NetworkEnvelope* envelope)
     SendLink& link = *envelope->link;
     bool startWorker = false;
     if (!link.enqueue(envelope, startWorker)) {
-        writeOutputLine(NULL_SOCKET_WARNING);
+        logLine(NULL_SOCKET_WARNING);
         delete envelope;
         return false;
     }
@@ -202,7 +200,7 @@ bool startEnvelope(NetworkEnvelope* envelope)
     link.nextEnvelope(envelope->text.size());
     delete envelope;
     if (rc == ENOMEM)
-        writeOutputLine("Network Envelope Error 12!  No new threads are being created!");
+        logLine("Network Envelope Error 12!  No new threads are being created!");
     return false;
 }
 

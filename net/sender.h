@@ -16,9 +16,6 @@
 // The longest send that is not reported as slow.
 const int32_t SLOW_SEND_WARNING_MS = 1000;
 
-// Writes one whole line to standard output through logLine (world/util/log.h).
-void writeOutputLine(const std::string& line);
-
 // Makes a send to a vanished peer an error result instead of a process-ending signal.
 // Runs once per process, however often it is called.
 void ignoreBrokenPipe();

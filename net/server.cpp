@@ -6,12 +6,12 @@
 #include <thread>
 
 #include "net/names.h"
-#include "net/sender.h"
 #include "net/server_log.h"
 #include "net/wire.h"
 #include "world/galaxy.h"
 #include "world/prize.h"
 #include "world/util/clock.h"
+#include "world/util/log.h"
 
 namespace {
 
@@ -97,8 +97,8 @@ double serverTimeScaleFromEnvironment()
     char* end = nullptr;
     double scale = std::strtod(text, &end);
     if (end == text || *end != '\0' || !(scale >= 1.0) || scale > SERVER_TIME_SCALE_MAX) {
-        writeOutputLine(std::string("Ignoring ") + SERVER_TIME_SCALE_VARIABLE + "=" + text +
-                        ": the time scale must be a number from 1 to 1000");
+        logLine(std::string("Ignoring ") + SERVER_TIME_SCALE_VARIABLE + "=" + text +
+                ": the time scale must be a number from 1 to 1000");
         return 1.0;
     }
     return scale;
@@ -387,7 +387,7 @@ void runServer()
     startServerClock(serverTimeScaleFromEnvironment());
     GameServer server;
     if (!server.openListener()) {
-        writeOutputLine("Server is already running!");
+        logLine("Server is already running!");
         std::exit(0);
     }
     int uptimeNoticeCount = 0;
