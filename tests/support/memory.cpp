@@ -11,7 +11,8 @@
 #endif
 
 #ifdef QUORVEX_ASAN_ALLOCATOR
-#include <sanitizer/allocator_interface.h>
+// The sanitizer runtime's own count (GCC installs no header declaring it).
+extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
 #endif
 
 namespace testsupport {
