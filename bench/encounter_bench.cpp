@@ -66,6 +66,7 @@ struct EncounterWorld {
                 addToCargo(Artifact(id));
         GalaxyView::compose();
         g_viewChanged = false;
+        g_cluesChanged = false;
     }
     ~EncounterWorld()
     {
@@ -102,6 +103,7 @@ void encounterFrames(benchmark::State& state, int race, int confirms, int restar
         }
         InfoPanel::update();
         GalaxyView::draw();
+        Navigator::clearCluesChanged();  // as the frame does after the minimap
         world.view->draw();
         Screen::flip();
         typing += AlienDialogView::isTextTyping();
