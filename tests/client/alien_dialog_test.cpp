@@ -283,7 +283,8 @@ TEST_F(AlienDialogTest, ShopPricesAndColourPrefixes)
     m_player.setLevel(UPGRADE_DRIVE, 4);
     openShop();
     EXPECT_EQ(AlienDialog::buildOptions(),
-              (std::vector<std::string>{"@2Sell '" + rare.name() + "' for M$210", "@0Sell '" + plain.name() + "' for M$10",
+              (std::vector<std::string>{"@2Sell '" + rare.name() + "' for M$210",
+                                        "@0Sell '" + plain.name() + "' for M$10",
                                         "@1Sell '" + fine.name() + "' for M$40", "Buy Drive 5 for M$50",
                                         "Buy Cargo 2 for M$20", "Buy Fuel (M$1.00/L)", "Done"}));
 

@@ -213,7 +213,8 @@ TEST_F(AlienDialogViewTest, ShopOptionsFrom110InTheirRacesColours)
     ASSERT_EQ(AlienDialog::state(), DIALOG_SHOP);
     drawFrames(view, 200);
 
-    const std::string first = "  Sell '" + longOne.name() + "' for M$" + std::to_string(longOne.price(RACE_INDUSTRIALIST));
+    const std::string first =
+        "  Sell '" + longOne.name() + "' for M$" + std::to_string(longOne.price(RACE_INDUSTRIALIST));
     ASSERT_GT(first.size(), 46u);
     const int wrapAt = static_cast<int>(first.rfind(' ', 45));
     const uint32_t futurist = pixelFor(screen(), 0x7fbf00ff);
