@@ -1,6 +1,9 @@
 #include "tests/support/world_reset.h"
 
 #include "client/input.h"
+#include "client/panels/info_panel.h"
+#include "client/screens/alien_dialog.h"
+#include "client/screens/alien_dialog_view.h"
 #include "client/views/galaxy_view.h"
 #include "client/views/navigator.h"
 #include "world/cargo.h"
@@ -47,6 +50,11 @@ void resetWorld()
     clearWinFlags();
 
     resetFrameClockState();
+
+    // The encounter: the dialog back at the hail, the panel to redraw, no typing.
+    AlienDialog::reset();
+    InfoPanel::resetState();
+    AlienDialogView::resetTyping();
 }
 
 }  // namespace testsupport
