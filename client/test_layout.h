@@ -2,9 +2,9 @@
 // by key and mouse events: an environment setting, read once at start and doing
 // nothing when absent or empty.
 //
-// With QUORVEX_TEST_LAYOUT set, every local game starts at a star whose star-level
-// sector (the view the Home key shows) holds, besides the start star, two stars with
-// an artifact and without aliens: the nearer becomes the first target, the other
+// With QUORVEX_TEST_LAYOUT set, every local game starts at a star without an artifact
+// whose star-level sector (the view the Home key shows) holds two stars with an
+// artifact and without aliens: the nearer becomes the first target, the other
 // the prize. One log line tells where both stand in the galaxy view after Home:
 //   "Test layout: artifact NAME at X Y, prize NAME at X Y"
 // (window pixels), so a test can fly there with two clicks each.
