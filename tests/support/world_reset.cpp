@@ -1,6 +1,8 @@
 #include "tests/support/world_reset.h"
 
+#include "client/app.h"
 #include "client/input.h"
+#include "client/panels/text_entry.h"
 #include "client/views/galaxy_view.h"
 #include "client/views/navigator.h"
 #include "world/cargo.h"
@@ -31,6 +33,8 @@ void resetWorld()
     setShipUpdateSender(nullptr);
     setAlienContactHandler(nullptr);
     setGalaxyOverlayHook(nullptr);
+    setClientFrameObserver(nullptr);
+    TextEntry::resetForTests();
 
     // The game: no prize, no cargo, no clues, no messages, no players, no winner.
     setPrizeFound(false);
