@@ -39,8 +39,9 @@ void sdlDelay(uint32_t ms) { SDL_Delay(ms); }
 
 // The client's own state for the whole run.
 struct ClientState {
-    // Show the title menu before the next game: set by Escape (cleared again unless
-    // the quit question is answered with y) and by the end of a local game.
+    // Leave this game for a new one, which starts from the reset for a new game: set
+    // by Escape (cleared again unless the quit question is answered with y) and by
+    // the end of a local game. Set at start, so the first game is reset too.
     bool runMenu = true;
     // Leave the program: a window close, also during chat entry.
     bool quitGame = false;
@@ -64,7 +65,8 @@ void notifyObserver(ClientFrameKind kind)
 
 // ---- Outer loop: the reset for a new game, and the set-up of a local game ----
 
-// Everything a new game starts from, before the menu.
+// Everything a new game starts from: no prize found, no other ships, a fresh player,
+// an empty hold, the level-0 galaxy, the whole-galaxy view, no clues, an empty log.
 void resetForNewGame()
 {
     setPrizeFound(false);
@@ -189,7 +191,7 @@ void handlePlayInput(ClientState& state)
 
 // ---- One frame of the game loop ----
 
-// Runs one frame; false when the frame loop is over (before the frame for a menu
+// Runs one frame; false when the frame loop is over (before the frame for a new game
 // or quit request, after it for a win).
 bool runFrame(Client& client)
 {
@@ -247,7 +249,7 @@ bool handleEndInput(ClientState& state)
             return true;
     }
     if (key == INPUT_SELECT || input.mouseAction() != MOUSE_NONE) {
-        // A local game always goes back to the menu.
+        // A local game is always followed by a new one from the reset.
         state.runMenu = true;
         return true;
     }
@@ -278,8 +280,8 @@ void runEndLoop(Client& client, EndScreen& endScreen)
 
 // ---- End of the frame loop and the exit check ----
 
-// Sound stops and the music plays on. After a win the game is marked over and the
-// local game heads back to the menu; true when the end loop is to follow.
+// Sound stops and the music plays on. After a win the game is marked over and a new
+// game is to follow the end screen; true when the end loop is to follow.
 bool endFrameLoop(ClientState& state)
 {
     SoundManager::stopSound(ALL_SOUND_CHANNELS);
@@ -288,7 +290,7 @@ bool endFrameLoop(ClientState& state)
         return false;
     setPrizeFound(true);
     clearWinFlags();
-    // A local game always goes back to the menu.
+    // A local game is always followed by a new one from the reset.
     state.runMenu = true;
     return true;
 }
@@ -304,10 +306,10 @@ bool runGame(Client& client)
     ClientState& state = client.state;
     if (state.runMenu) {
         resetForNewGame();
-        // The title menu joins here; until it does, a local game starts at once.
+        // There is no title menu: a local game starts at once.
         state.runMenu = false;
     }
-    // A window closed in the menu ends the program before any set-up.
+    // A window close that came before the set-up ends the program without a game.
     if (state.quitGame)
         return true;
     setUpLocalGame();
