@@ -93,8 +93,8 @@ void CargoHoldPanel::compose(const std::vector<Artifact>& cargo, int capacity)
             where.h = CARGO_ICON_SIZE;
             SDL_BlitSurface(g_cargoIcons, &source, s, &where);
         } else if (i < capacity) {
-            boxColor(s, static_cast<Sint16>(CARGO_SLOT_WIDTH * i + 9), 9, static_cast<Sint16>(CARGO_SLOT_WIDTH * i + 23),
-                     23, CARGO_EMPTY_SLOT_COLOUR);
+            const int left = CARGO_SLOT_WIDTH * i;
+            boxColor(s, static_cast<Sint16>(left + 9), 9, static_cast<Sint16>(left + 23), 23, CARGO_EMPTY_SLOT_COLOUR);
         }
     }
     // The bottom edge lies below the 34 rows and is clipped away; the status bar's

@@ -59,7 +59,8 @@ void QuitDialog::renderText()
     const int h = m_destination.h;
     rectangleColor(m_text, 0, 0, static_cast<Sint16>(w - 1), static_cast<Sint16>(h - 1), QUIT_DIALOG_TEXT_COLOUR);
     const int length = static_cast<int>(std::strlen(QUIT_QUESTION));
-    stringColor(m_text, static_cast<Sint16>(w / 2 - length * GLYPH_WIDTH / 2), static_cast<Sint16>(h / 2 - GLYPH_HEIGHT / 2),
-                QUIT_QUESTION, QUIT_DIALOG_TEXT_COLOUR);
+    const int x = w / 2 - length * GLYPH_WIDTH / 2;
+    const int y = h / 2 - GLYPH_HEIGHT / 2;
+    stringColor(m_text, static_cast<Sint16>(x), static_cast<Sint16>(y), QUIT_QUESTION, QUIT_DIALOG_TEXT_COLOUR);
     FontManager::setBitmapFont(DEFAULT_BITMAP_FONT);
 }

@@ -59,7 +59,8 @@ for i in $(seq 1 50); do
     sleep 0.1
 done
 [ -n "$layout" ] || fail "no test layout in the log: $(tail -3 "$E2E_OUT/game.log")"
-read -r ax ay px py <<<"$(echo "$layout" | sed 's/.* at \([0-9]*\) \([0-9]*\), prize .* at \([0-9]*\) \([0-9]*\)$/\1 \2 \3 \4/')"
+numbers='s/.* at \([0-9]*\) \([0-9]*\), prize .* at \([0-9]*\) \([0-9]*\)$/\1 \2 \3 \4/'
+read -r ax ay px py <<<"$(echo "$layout" | sed "$numbers")"
 echo "$layout"
 sleep 2
 
