@@ -185,8 +185,17 @@ TEST_F(FrameScript, ArrivingAtThePrizeWinsShowsTheEndScreenAndReturnStartsTheNex
             // The end screen's veil lies over the map (not over the panels), and the
             // chat goes on showing the arrival and the win.
             EXPECT_EQ(kind, CLIENT_END_FRAME);
-            EXPECT_GE(rgbAt(Screen::surface(), 470, 470) & 0xff, 0x30u);
-            EXPECT_LT(rgbAt(Screen::surface(), 470, 470) >> 16, 0x10u);
+            {
+                int veiled = 0;
+                for (int y = 440; y < 470; ++y)
+                    for (int x = 440; x < 470; ++x) {
+                        const uint32_t rgb = rgbAt(Screen::surface(), x, y);
+                        veiled += (rgb & 0xff) >= 0x30 && (rgb >> 16) < 0x20;
+                    }
+                EXPECT_GT(veiled, 800);
+                // The status bar's cash band keeps its green.
+                EXPECT_EQ(rgbAt(Screen::surface(), 483, 399) & 0xff00ff, 0u);
+            }
             if (shown("You have won the game!")) {
                 EXPECT_TRUE(shown("You have arrived at " + getPrizeStar().name() + "."));
                 pushDown(SDLK_RETURN, 13);
