@@ -2,10 +2,12 @@
 
 // Scenario entry points live beside their benchmarks.
 int runServerLoadScenario(int argc, char** argv);
+int runGameFrameScenario(int argc, char** argv);
 
 namespace {
 const BenchScenario SCENARIOS[] = {
     {"--server-load", runServerLoadScenario},
+    {"--game-frames", runGameFrameScenario},
     {nullptr, nullptr},
 };
 }

@@ -149,6 +149,13 @@ void Connection::queueLine(const std::string& line)
     // A line that cannot leave in one chunk would block the out-buffer for good, and the
     // owner would drop this connection for it; a peer could thus have its long relayed
     // line cost every other player the connection. Such a line is dropped here instead.
+    // A line break inside the line would end it early and let the rest be read as a
+    // line of its own: typed or relayed text could forge a command.
+    if (line.find_first_of("\r\n") != std::string::npos) {
+        writeOutputLine("WARNING!! Dropped an outgoing " + line.substr(0, 4) +
+                        " line holding a line break for connection " + std::to_string(m_id));
+        return;
+    }
     if (line.size() + 1 > static_cast<size_t>(NET_SEND_CHUNK)) {
         logLine("WARNING!! Dropped an outgoing " + line.substr(0, 4) + " line of " +
                 std::to_string(line.size() + 1) + " bytes for connection " + std::to_string(m_id));

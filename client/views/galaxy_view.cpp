@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -17,6 +16,7 @@
 #include "world/players.h"
 #include "world/prize.h"
 #include "world/util/clock.h"
+#include "world/util/log.h"
 
 const char* const GALAXY_IMAGE_PATHS[GALAXY_IMAGE_COUNT] = {
     "./Sheets/Galaxy480.jpg", "./Sheets/Galaxy1440.jpg", "./Sheets/Galaxy4320.jpg", "./Sheets/Galaxy12960s.jpg"};
@@ -173,15 +173,7 @@ void drawGrid(int32_t d, float w, const Vec2& c)
     for (int32_t level = 0; level <= d; ++level) {
         const float s = viewWidthAtDepth(level);
         if (level > 0) {
-            const int32_t k = path[level - 1];
-            if (k >= 1 && k <= 3)
-                o.y += s;
-            else if (k >= 7 && k <= 9)
-                o.y -= s;
-            if (k == 1 || k == 4 || k == 7)
-                o.x -= s;
-            else if (k == 3 || k == 6 || k == 9)
-                o.x += s;
+            o += keypadOffset(path[level - 1], s);
         }
         if (level < d - 2 || level > LAST_GRID_LEVEL)
             continue;
@@ -274,8 +266,7 @@ GalaxyView::GalaxyView()
     for (int k = 0; k < GALAXY_IMAGE_COUNT; ++k) {
         SDL_Surface* loaded = IMG_Load(GALAXY_IMAGE_PATHS[k]);
         if (!loaded) {
-            std::printf("Unable to load %s: %s\n", GALAXY_IMAGE_PATHS[k], IMG_GetError());
-            std::fflush(stdout);
+            logLine(std::string("Unable to load ") + GALAXY_IMAGE_PATHS[k] + ": " + IMG_GetError());
             continue;
         }
         g_galaxyImages[k] = convertTo565(loaded);

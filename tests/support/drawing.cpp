@@ -36,6 +36,10 @@ uint32_t pixelAt(SDL_Surface* surface, int x, int y)
     switch (surface->format->BytesPerPixel) {
     case 2:
         return reinterpret_cast<const Uint16*>(row)[x];
+    case 3: {
+        const Uint8* p = row + 3 * x;
+        return SDL_BYTEORDER == SDL_LIL_ENDIAN ? (p[0] | p[1] << 8 | p[2] << 16) : (p[2] | p[1] << 8 | p[0] << 16);
+    }
     case 4:
         return reinterpret_cast<const Uint32*>(row)[x];
     default:

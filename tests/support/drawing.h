@@ -31,7 +31,7 @@ private:
 
 // The pixel value a colour word 0xRRGGBBAA becomes on that surface (alpha ignored).
 uint32_t pixelFor(SDL_Surface* surface, uint32_t rgba);
-// The raw pixel at (x, y) of a 16- or 32-bit surface; 0 outside it.
+// The raw pixel at (x, y) of a 16-, 24- or 32-bit surface; 0 outside it.
 uint32_t pixelAt(SDL_Surface* surface, int x, int y);
 // The pixel at (x, y) as 0xRRGGBB, as the surface's format gives it back.
 uint32_t rgbAt(SDL_Surface* surface, int x, int y);

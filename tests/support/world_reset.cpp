@@ -1,7 +1,9 @@
 #include "tests/support/world_reset.h"
 
+#include "client/app.h"
 #include "client/input.h"
 #include "client/panels/info_panel.h"
+#include "client/panels/text_entry.h"
 #include "client/screens/alien_dialog.h"
 #include "client/screens/alien_dialog_view.h"
 #include "client/views/galaxy_view.h"
@@ -34,6 +36,8 @@ void resetWorld()
     setShipUpdateSender(nullptr);
     setAlienContactHandler(nullptr);
     setGalaxyOverlayHook(nullptr);
+    setClientFrameObserver(nullptr);
+    TextEntry::resetForTests();
 
     // The game: no prize, no cargo, no clues, no messages, no players, no winner.
     setPrizeFound(false);
