@@ -152,8 +152,8 @@ void Connection::queueLine(const std::string& line)
     // A line break inside the line would end it early and let the rest be read as a
     // line of its own: typed or relayed text could forge a command.
     if (line.find_first_of("\r\n") != std::string::npos) {
-        writeOutputLine("WARNING!! Dropped an outgoing " + line.substr(0, 4) +
-                        " line holding a line break for connection " + std::to_string(m_id));
+        logLine("WARNING!! Dropped an outgoing " + line.substr(0, 4) +
+                " line holding a line break for connection " + std::to_string(m_id));
         return;
     }
     if (line.size() + 1 > static_cast<size_t>(NET_SEND_CHUNK)) {
