@@ -1,6 +1,7 @@
 #include "tests/support/world_reset.h"
 
 #include "client/input.h"
+#include "client/screens/main_menu.h"
 #include "client/views/galaxy_view.h"
 #include "client/views/navigator.h"
 #include "world/cargo.h"
@@ -47,6 +48,9 @@ void resetWorld()
     clearWinFlags();
 
     resetFrameClockState();
+
+    // The menu: the title screen, a local game.
+    MainMenu::init();
 }
 
 }  // namespace testsupport
