@@ -2,10 +2,14 @@
 
 // Scenario entry points live beside their benchmarks.
 int runServerLoadScenario(int argc, char** argv);
+int runStartupScenario(int argc, char** argv);
+int runColdStartScenario(int argc, char** argv);
 
 namespace {
 const BenchScenario SCENARIOS[] = {
     {"--server-load", runServerLoadScenario},
+    {"--startup", runStartupScenario},
+    {"--cold-start", runColdStartScenario},
     {nullptr, nullptr},
 };
 }
