@@ -99,6 +99,7 @@ RunResult runOnce(Display* display, const std::string& binary)
     XSelectInput(display, root, SubstructureNotifyMask);
     XSync(display, True);
 
+    std::fflush(stdout);
     const Clock::time_point start = Clock::now();
     const pid_t child = fork();
     if (child == 0) {

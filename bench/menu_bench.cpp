@@ -172,8 +172,8 @@ int runStartupScenario(int, char**)
     if (!std::getenv("DISPLAY"))
         setenv("SDL_VIDEODRIVER", "dummy", 0);
     setenv("SDL_AUDIODRIVER", "dummy", 0);
-    std::printf("Start-up phases (%s video, %s audio):\n", std::getenv("SDL_VIDEODRIVER") ? std::getenv("SDL_VIDEODRIVER") : "X11",
-                std::getenv("SDL_AUDIODRIVER"));
+    const char* video = std::getenv("SDL_VIDEODRIVER");
+    std::printf("Start-up phases (%s video, %s audio):\n", video ? video : "x11", std::getenv("SDL_AUDIODRIVER"));
     PhaseLog log;
     setTickSource(sdlTicks);
     setSleepFunction(sdlDelay);

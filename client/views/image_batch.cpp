@@ -62,6 +62,7 @@ ImageBatch::ImageBatch(const std::vector<std::string>& paths)
             item.ready = true;
         }
     }
+    IMG_Init(IMG_INIT_JPG | IMG_INIT_PNG);
     // An SDL thread has an error buffer of its own, so the decoder's messages never
     // mix with the main thread's.
     m_worker = SDL_CreateThread(runWorker, this);

@@ -9,9 +9,10 @@
 // caller for good, and the worker never touches it again. The destructor stops the
 // worker after the picture in hand, waits for it and frees whatever was not taken.
 //
-// Every image decoding call of the batch runs on its one worker, so two batches must
-// not decode at the same time as each other or as another SDL_image caller: the
-// image library keeps a little unguarded state of its own.
+// The worker shares nothing with the main thread but the hand-over state, which a
+// mutex guards. The image library's only state of its own, the formats it has
+// started, is started on the calling thread before the worker runs, so that decoding
+// on both threads at once never changes it.
 #pragma once
 
 #include <condition_variable>

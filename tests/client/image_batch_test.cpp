@@ -70,7 +70,8 @@ TEST_F(ImageBatchTest, PicturesComeOutAsLoadingThemHereWouldGiveThem)
 
     ImageBatch batch(paths);
     ASSERT_EQ(batch.size(), paths.size());
-    // Taken in another order than decoded: each waits for its own picture.
+    // Taken in another order than decoded: each waits for its own picture. The last
+    // is taken first, so the worker is done before this thread decodes its copies.
     for (size_t i = paths.size(); i-- > 0;) {
         SCOPED_TRACE(paths[i]);
         SDL_Surface* picture = batch.take(i);

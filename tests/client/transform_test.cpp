@@ -165,9 +165,10 @@ TEST(ScaledRegion, ConversionEqualsTheLibrarysBlitForEveryPictureLayout)
         for (int y = 0; y < picture->h; ++y) {
             for (int x = 0; x < picture->w; ++x) {
                 SDL_Rect at = {static_cast<Sint16>(x), static_cast<Sint16>(y), 1, 1};
-                SDL_FillRect(picture, &at,
-                             SDL_MapRGBA(picture->format, static_cast<Uint8>(x * 37 + y), static_cast<Uint8>(y * 19 + x * 3),
-                                         static_cast<Uint8>(x * y + 7), static_cast<Uint8>(x * 11)));
+                const Uint32 colour = SDL_MapRGBA(picture->format, static_cast<Uint8>(x * 37 + y),
+                                                  static_cast<Uint8>(y * 19 + x * 3), static_cast<Uint8>(x * y + 7),
+                                                  static_cast<Uint8>(x * 11));
+                SDL_FillRect(picture, &at, colour);
             }
         }
         if (l.colourKeyFlag)
