@@ -16,7 +16,6 @@
 #include "world/players.h"
 #include "world/prize.h"
 #include "world/util/clock.h"
-#include "world/util/log.h"
 
 const char* const GALAXY_IMAGE_PATHS[GALAXY_IMAGE_COUNT] = {
     "./Sheets/Galaxy480.jpg", "./Sheets/Galaxy1440.jpg", "./Sheets/Galaxy4320.jpg", "./Sheets/Galaxy12960s.jpg"};
