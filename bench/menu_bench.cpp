@@ -227,12 +227,17 @@ int runStartupScenario(int, char**)
         const double decodedAt = log.sinceStart();
         std::printf("  menu frame work meanwhile: mean %.2f ms, worst %.2f ms\n", totalWork / frames, worstWork);
 
-        // The first use of every picture: depths 1 to 3 composed, which takes them over.
-        for (int32_t depth = 1; depth <= 3; ++depth) {
+        // The first use of every picture: depths 0 to 3 composed, which takes them
+        // over; the stars of each depth are made beforehand, outside the timing.
+        double worstCompose = 0.0;
+        for (int32_t depth = 0; depth <= 3; ++depth) {
             settleAt(depth);
+            const Clock::time_point start = Clock::now();
             GalaxyView::compose();
+            worstCompose = std::max(worstCompose, msBetween(start, Clock::now()));
         }
-        log.end("first compositions at depths 1, 2 and 3");
+        log.end("first compositions at depths 0 to 3");
+        std::printf("  slowest of them (the pictures taken over): %.2f ms\n", worstCompose);
         std::printf("First menu frame at %.1f ms (goal: 500 ms); pictures decoded at %.1f ms.\n", firstFrameAt,
                     decodedAt);
         setLocalPlayer(nullptr);
