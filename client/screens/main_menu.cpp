@@ -113,8 +113,8 @@ void MainMenu::leaveTitleScreen()
         goToScreen(SCREEN_MAIN_MENU);
 }
 
-int MainMenu::textOriginY() { return g_menuScreen == SCREEN_MAIN_MENU ? MAIN_MENU_TEXT_Y : CENTRED; }
-int MainMenu::itemOriginY() { return g_menuScreen == SCREEN_MAIN_MENU ? MAIN_MENU_ITEM_Y : CENTRED; }
+int MainMenu::textOriginY() { return g_menuScreen == SCREEN_MAIN_MENU ? MAIN_MENU_TEXT_Y : MENU_ORIGIN_CENTRED; }
+int MainMenu::itemOriginY() { return g_menuScreen == SCREEN_MAIN_MENU ? MAIN_MENU_ITEM_Y : MENU_ORIGIN_CENTRED; }
 
 std::vector<std::string> MainMenu::screenLines()
 {

@@ -42,7 +42,7 @@ const int MAIN_MENU_ITEM_COUNT = 8;
 // Where the main menu puts its lines and items; -1 centres the lines vertically.
 const int MAIN_MENU_TEXT_Y = 160;
 const int MAIN_MENU_ITEM_Y = 300;
-const int CENTRED = -1;
+const int MENU_ORIGIN_CENTRED = -1;
 
 class MainMenu {
 public:
@@ -67,7 +67,7 @@ public:
     // On the title screen only: on to the main menu, the selection untouched.
     static void leaveTitleScreen();
 
-    // The top of the text lines and of the items; CENTRED (-1) off the main menu.
+    // The top of the text lines and of the items; MENU_ORIGIN_CENTRED (-1) off the main menu.
     static int textOriginY();
     static int itemOriginY();
     // The current screen's text lines ("" is an empty line) and menu items (empty

@@ -85,7 +85,7 @@ void MenuScreen::drawScreenLines()
     TTF_SizeText(font, MEASURE_TEXT, &measuredWidth, &lineHeight);
     const int pitch = lineHeight + MENU_LINE_GAP;
     int top = MainMenu::textOriginY();
-    if (top == CENTRED)
+    if (top == MENU_ORIGIN_CENTRED)
         top = SCREEN_HEIGHT / 2 - (pitch * static_cast<int>(m_lines.size())) / 2;
 
     const size_t budget = static_cast<size_t>(MENU_TYPE_CHARACTERS_PER_FRAME) * static_cast<size_t>(m_frame);

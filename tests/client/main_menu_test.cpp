@@ -183,12 +183,12 @@ TEST_F(MainMenuTest, EachScreenHasItsTextsAndOrigins)
         size_t items;
     };
     const Case cases[] = {
-        {SCREEN_TITLE, 2, "Brimhollow Games", CENTRED, 0},
+        {SCREEN_TITLE, 2, "Brimhollow Games", MENU_ORIGIN_CENTRED, 0},
         {SCREEN_MAIN_MENU, 3, "QUORVEX", 160, 8},
-        {SCREEN_INSTRUCTIONS, 11, "INSTRUCTIONS", CENTRED, 0},
-        {SCREEN_OPTIONS, 4, "OPTIONS", CENTRED, 0},
-        {SCREEN_ACHIEVEMENTS, 7, "ACHIEVEMENTS", CENTRED, 0},
-        {SCREEN_CREDITS, 6, "CREDITS", CENTRED, 0},
+        {SCREEN_INSTRUCTIONS, 11, "INSTRUCTIONS", MENU_ORIGIN_CENTRED, 0},
+        {SCREEN_OPTIONS, 4, "OPTIONS", MENU_ORIGIN_CENTRED, 0},
+        {SCREEN_ACHIEVEMENTS, 7, "ACHIEVEMENTS", MENU_ORIGIN_CENTRED, 0},
+        {SCREEN_CREDITS, 6, "CREDITS", MENU_ORIGIN_CENTRED, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.heading);
@@ -197,7 +197,7 @@ TEST_F(MainMenuTest, EachScreenHasItsTextsAndOrigins)
         ASSERT_EQ(lines.size(), c.lines);
         EXPECT_EQ(lines[0], c.heading);
         EXPECT_EQ(MainMenu::textOriginY(), c.textY);
-        EXPECT_EQ(MainMenu::itemOriginY(), c.screen == SCREEN_MAIN_MENU ? 300 : CENTRED);
+        EXPECT_EQ(MainMenu::itemOriginY(), c.screen == SCREEN_MAIN_MENU ? 300 : MENU_ORIGIN_CENTRED);
         EXPECT_EQ(MainMenu::menuItems().size(), c.items);
         if (c.screen == SCREEN_INSTRUCTIONS) {
             EXPECT_EQ(lines.back(), DOWNLOAD_ADDRESS);
