@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "SDL_gfxPrimitives.h"
-#include "SDL_image.h"
 #include "client/fonts.h"
 #include "client/screen.h"
+#include "client/views/image_batch.h"
 #include "client/views/transform.h"
 #include "world/galaxy.h"
 #include "world/navigation.h"
@@ -16,7 +16,6 @@
 #include "world/players.h"
 #include "world/prize.h"
 #include "world/util/clock.h"
-#include "world/util/log.h"
 
 const char* const GALAXY_IMAGE_PATHS[GALAXY_IMAGE_COUNT] = {
     "./Sheets/Galaxy480.jpg", "./Sheets/Galaxy1440.jpg", "./Sheets/Galaxy4320.jpg", "./Sheets/Galaxy12960s.jpg"};
@@ -40,6 +39,8 @@ SDL_Surface* g_playerMarkerSurface = nullptr;
 SDL_Surface* g_cursorSurface = nullptr;
 SDL_Surface* g_prizeMarkerSurface = nullptr;
 SDL_Surface* g_galaxyImages[GALAXY_IMAGE_COUNT] = {nullptr, nullptr, nullptr, nullptr};
+// The images still being decoded; each is taken from here when a layer first needs it.
+ImageBatch* g_pendingImages = nullptr;
 SDL_Rect g_viewRect = {0, 0, GALAXY_VIEW_SIZE, GALAXY_VIEW_SIZE};
 GalaxyOverlayHook g_overlayHook = nullptr;
 
@@ -62,12 +63,21 @@ int imagePixel(float p, int k)
     return clampInt(v);
 }
 
+// Image k, taken from the decoder when it is first needed (waiting for it if the
+// decoder has not reached it yet, so a layer is never drawn without its picture).
+SDL_Surface* galaxyImage(int k)
+{
+    if (g_pendingImages && !g_galaxyImages[k])
+        g_galaxyImages[k] = g_pendingImages->take(static_cast<size_t>(k));
+    return g_galaxyImages[k];
+}
+
 // Draws one layer of image k. A missing image gives a black layer, as an empty crop
 // would; the part of a crop beyond the image is black too.
 void drawLayer(int k, const ScaledRegion& r)
 {
-    if (g_galaxyImages[k]) {
-        drawScaledRegion16(g_galaxyImages[k], r, g_galaxySurface, 0);
+    if (SDL_Surface* image = galaxyImage(k)) {
+        drawScaledRegion16(image, r, g_galaxySurface, 0);
         return;
     }
     double x0 = std::max(0.0, std::ceil(r.destX - 0.5));
@@ -263,19 +273,18 @@ GalaxyView::GalaxyView()
     g_cursorSurface = makeMarkerSurface(MARKER_SIZE, MARKER_SIZE);
     g_prizeMarkerSurface = makeMarkerSurface(MARKER_SIZE, MARKER_SIZE);
     g_viewRect = {0, 0, GALAXY_VIEW_SIZE, GALAXY_VIEW_SIZE};
-    for (int k = 0; k < GALAXY_IMAGE_COUNT; ++k) {
-        SDL_Surface* loaded = IMG_Load(GALAXY_IMAGE_PATHS[k]);
-        if (!loaded) {
-            logLine(std::string("Unable to load ") + GALAXY_IMAGE_PATHS[k] + ": " + IMG_GetError());
-            continue;
-        }
-        g_galaxyImages[k] = convertTo565(loaded);
-        SDL_FreeSurface(loaded);
-    }
+    // The files are read now; decoding the largest picture takes a few hundred
+    // milliseconds, so the pictures are decoded on a worker while the client starts
+    // and the menu runs.
+    delete g_pendingImages;
+    const std::vector<std::string> paths(GALAXY_IMAGE_PATHS, GALAXY_IMAGE_PATHS + GALAXY_IMAGE_COUNT);
+    g_pendingImages = new ImageBatch(paths);
 }
 
 GalaxyView::~GalaxyView()
 {
+    delete g_pendingImages;
+    g_pendingImages = nullptr;
     SDL_Surface** owned[] = {&g_galaxySurface, &g_playerMarkerSurface, &g_cursorSurface, &g_prizeMarkerSurface};
     for (SDL_Surface** s : owned) {
         if (*s)
@@ -290,6 +299,17 @@ GalaxyView::~GalaxyView()
 }
 
 SDL_Surface* GalaxyView::surface() { return g_galaxySurface; }
+
+bool GalaxyView::imagesDecoded()
+{
+    if (!g_pendingImages)
+        return true;
+    for (int k = 0; k < GALAXY_IMAGE_COUNT; ++k) {
+        if (!g_galaxyImages[k] && !g_pendingImages->isReady(static_cast<size_t>(k)))
+            return false;
+    }
+    return true;
+}
 
 void GalaxyView::compose()
 {

@@ -39,9 +39,11 @@ int markerPhase(uint32_t ticks);
 
 class GalaxyView {
 public:
-    // Creates the composed and marker surfaces and loads the four images (converted
-    // to the view's pixel layout once); an image that cannot be loaded leaves its
-    // layers black.
+    // Creates the composed and marker surfaces and reads the four image files; a
+    // worker thread decodes them and converts them to the view's pixel layout once,
+    // and each is taken over the first time a layer needs it (waiting for the worker
+    // if it is not that far yet). An image that cannot be loaded leaves its layers
+    // black.
     GalaxyView();
     ~GalaxyView();
     GalaxyView(const GalaxyView&) = delete;
@@ -51,6 +53,8 @@ public:
     static void draw();
     // The composed picture (null before a GalaxyView exists).
     static SDL_Surface* surface();
+    // True once the worker has finished every image (never waits).
+    static bool imagesDecoded();
     // Composes the picture for the current view, whatever the change flags say.
     static void compose();
 

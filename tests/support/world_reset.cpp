@@ -6,6 +6,7 @@
 #include "client/panels/text_entry.h"
 #include "client/screens/alien_dialog.h"
 #include "client/screens/alien_dialog_view.h"
+#include "client/screens/main_menu.h"
 #include "client/views/galaxy_view.h"
 #include "client/views/navigator.h"
 #include "world/cargo.h"
@@ -59,6 +60,9 @@ void resetWorld()
     AlienDialog::reset();
     InfoPanel::resetState();
     AlienDialogView::resetTyping();
+
+    // The menu: the title screen, a local game.
+    MainMenu::init();
 }
 
 }  // namespace testsupport
