@@ -1,5 +1,6 @@
 #include "client/panels/clue_overlay.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -25,6 +26,9 @@ const double SECTOR_CLAMP_FACTOR = 1.01;
 
 SDL_Surface* g_regionLayer = nullptr;
 SDL_Surface* g_outlineLayer = nullptr;
+// The painting surface of one clue whose outside is excluded; kept from one clue to
+// the next rather than made and freed for each (480 x 480, colour key black).
+SDL_Surface* g_clueLayer = nullptr;
 uint32_t g_exclusionColour = EXCLUSION_COLOUR;
 int g_overlayScale = GALAXY_VIEW_OVERLAY_SCALE;
 int g_overlayHalf = OVERLAY_LAYER_SIZE / 2 / GALAXY_VIEW_OVERLAY_SCALE;
@@ -62,28 +66,34 @@ void fillPaintedSquare(SDL_Surface* s, uint32_t colour)
 // painted in either case.
 bool paintWhole(uint32_t colour) { return colour == g_exclusionColour; }
 
-// The painting of one clue whose shape crosses the area: a scratch surface of the
-// painted square, filled with the colour outside the shape; the shape is drawn on it
-// in the inside colour, and only its exclusion-coloured pixels reach the region
-// layer (black is its colour key).
+// The painting of one clue whose shape crosses the area. A shape that is itself
+// excluded is drawn straight into the region layer; otherwise the shape is drawn in
+// black on the clue layer, filled first with the exclusion colour, and only the
+// clue layer's exclusion-coloured pixels then reach the region layer (black is its
+// colour key). Either way the drawing is clipped to the painted square, and the
+// region layer gains exactly the pixels the clue excludes.
 class CluePainting {
 public:
     explicit CluePainting(uint32_t outside)
-        : m_surface(createSurface16(paintedSize(), paintedSize(), SDL_HWSURFACE))
+        : m_surface(outside == BLACK ? g_regionLayer : g_clueLayer), m_direct(outside == BLACK)
     {
         if (!m_surface)
             return;
-        SDL_SetColorKey(m_surface, SDL_SRCCOLORKEY, 0);
-        boxColor(m_surface, 0, 0, static_cast<Sint16>(m_surface->w - 1), static_cast<Sint16>(m_surface->h - 1),
-                 outside);
+        SDL_Rect painted = {0, 0, static_cast<Uint16>(paintedSize()), static_cast<Uint16>(paintedSize())};
+        SDL_SetClipRect(m_surface, &painted);
+        if (!m_direct)
+            SDL_FillRect(m_surface, &painted, EXCLUSION_PIXEL);
     }
     ~CluePainting()
     {
         if (!m_surface)
             return;
+        SDL_SetClipRect(m_surface, nullptr);
+        if (m_direct || !g_regionLayer)
+            return;
+        SDL_Rect painted = {0, 0, static_cast<Uint16>(paintedSize()), static_cast<Uint16>(paintedSize())};
         SDL_Rect where = {0, 0, 0, 0};
-        SDL_BlitSurface(m_surface, nullptr, g_regionLayer, &where);
-        SDL_FreeSurface(m_surface);
+        SDL_BlitSurface(m_surface, &painted, g_regionLayer, &where);
     }
     CluePainting(const CluePainting&) = delete;
     CluePainting& operator=(const CluePainting&) = delete;
@@ -113,6 +123,7 @@ public:
 
 private:
     SDL_Surface* m_surface;
+    bool m_direct;
 };
 
 void addIfFinite(std::vector<Vec2>& points, double x, double y)
@@ -171,6 +182,46 @@ double clampToArea(double v, double centre)
 
 Uint16* row(SDL_Surface* s, int y) { return reinterpret_cast<Uint16*>(static_cast<Uint8*>(s->pixels) + y * s->pitch); }
 
+// One 5-6-5 pixel with the exclusion red blended over it at an alpha, exactly as
+// SDL's blitter blends: each channel widened to 8 bits, d + ((s - d) * a + 255) / 256
+// (the shift rounding toward minus infinity), narrowed again.
+Uint16 tintPixel(Uint16 d, int alpha)
+{
+    const int sr = (EXCLUSION_PIXEL >> 11 & 31) << 3, sg = (EXCLUSION_PIXEL >> 5 & 63) << 2,
+              sb = (EXCLUSION_PIXEL & 31) << 3;
+    int r = (d >> 11 & 31) << 3, g = (d >> 5 & 63) << 2, b = (d & 31) << 3;
+    r += ((sr - r) * alpha + 255) >> 8;
+    g += ((sg - g) * alpha + 255) >> 8;
+    b += ((sb - b) * alpha + 255) >> 8;
+    return static_cast<Uint16>((r >> 3) << 11 | (g >> 2) << 5 | (b >> 3));
+}
+
+// The region layer blended onto a 16-bit target as its blit with colour key and
+// alpha would, but touching only the excluded pixels: the library's blitter takes
+// its slowest path for a keyed translucent surface.
+void tintExcluded(SDL_Surface* target, int size)
+{
+    if (!target || target->format->BytesPerPixel != 2)
+        return;
+    const int w = std::min(size, std::min(target->w, g_regionLayer->w));
+    const int h = std::min(size, std::min(target->h, g_regionLayer->h));
+    if (SDL_LockSurface(target) != 0)
+        return;
+    if (SDL_LockSurface(g_regionLayer) != 0) {
+        SDL_UnlockSurface(target);
+        return;
+    }
+    for (int y = 0; y < h; ++y) {
+        const Uint16* region = row(g_regionLayer, y);
+        Uint16* out = row(target, y);
+        for (int x = 0; x < w; ++x)
+            if (region[x] == EXCLUSION_PIXEL)
+                out[x] = tintPixel(out[x], REGION_LAYER_ALPHA);
+    }
+    SDL_UnlockSurface(g_regionLayer);
+    SDL_UnlockSurface(target);
+}
+
 }  // namespace
 
 ClueOverlay::ClueOverlay()
@@ -185,15 +236,17 @@ ClueOverlay::ClueOverlay()
         SDL_SetColorKey(g_regionLayer, SDL_SRCCOLORKEY, 0);
         SDL_SetAlpha(g_regionLayer, SDL_SRCALPHA, REGION_LAYER_ALPHA);
     }
-    if (g_outlineLayer)
-        SDL_SetColorKey(g_outlineLayer, SDL_SRCCOLORKEY, 0);
+    g_clueLayer = createSurface16(OVERLAY_LAYER_SIZE, OVERLAY_LAYER_SIZE, SDL_HWSURFACE);
+    for (SDL_Surface* layer : {g_outlineLayer, g_clueLayer})
+        if (layer)
+            SDL_SetColorKey(layer, SDL_SRCCOLORKEY, 0);
     g_overlayRect = {0, 0, static_cast<Uint16>(2 * g_overlayHalf), static_cast<Uint16>(2 * g_overlayHalf)};
     g_exclusionColour = EXCLUSION_COLOUR;
 }
 
 ClueOverlay::~ClueOverlay()
 {
-    for (SDL_Surface** s : {&g_regionLayer, &g_outlineLayer}) {
+    for (SDL_Surface** s : {&g_regionLayer, &g_outlineLayer, &g_clueLayer}) {
         if (*s)
             SDL_FreeSurface(*s);
         *s = nullptr;
@@ -250,9 +303,8 @@ void ClueOverlay::update(bool minimap)
         SDL_Surface* target = GalaxyView::surface();
         if (!target)
             return;
+        tintExcluded(target, g_overlayRect.w);
         SDL_Rect where = g_overlayRect;
-        SDL_BlitSurface(g_regionLayer, nullptr, target, &where);
-        where = g_overlayRect;
         SDL_BlitSurface(g_outlineLayer, nullptr, target, &where);
         return;
     }

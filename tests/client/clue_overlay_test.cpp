@@ -9,6 +9,7 @@
 #include "client/screen.h"
 #include "client/views/galaxy_view.h"
 #include "client/views/navigator.h"
+#include "client/views/transform.h"
 #include "tests/support/drawing.h"
 #include "tests/support/world_reset.h"
 #include "world/clues.h"
@@ -360,22 +361,31 @@ TEST_F(ClueOverlayTest, TheGalaxyViewIsTintedOncePerComposition)
     const std::string plain = pixelBytes(GalaxyView::surface(), wholeView());
     const uint32_t plainCentre = rgbAt(GalaxyView::surface(), 240, 240);
     const uint32_t plainCorner = rgbAt(GalaxyView::surface(), 5, 5);
+    // What the region layer blitted with its alpha and colour key would make of it.
+    SDL_Surface* expected = createSurface16(480, 480, SDL_SWSURFACE);
+    ASSERT_EQ(SDL_BlitSurface(GalaxyView::surface(), nullptr, expected, nullptr), 0);
 
     addInformation(clueAt(CLUE_NOT_WITHIN, Vec2(0.0f, 0.0f), 20000.0f));
     GalaxyView::draw();  // the view changed
     g_viewChanged = false;
     const std::string tinted = pixelBytes(GalaxyView::surface(), wholeView());
     EXPECT_NE(tinted, plain);
-    // The exclusion red blended at 63 / 255 over the picture.
-    const uint32_t tintedCentre = rgbAt(GalaxyView::surface(), 240, 240);
-    const int red[3] = {0xbf, 0, 0};
-    for (int channel = 0; channel < 3; ++channel) {
-        const int shift = 16 - 8 * channel;
-        const int plainValue = static_cast<int>(plainCentre >> shift & 0xff);
-        const int expected = plainValue + (red[channel] - plainValue) * REGION_LAYER_ALPHA / 255;
-        EXPECT_NEAR(static_cast<int>(tintedCentre >> shift & 0xff), expected, 9) << channel;
+    // Exactly that, outline aside.
+    ASSERT_EQ(SDL_BlitSurface(ClueOverlay::regionLayer(), nullptr, expected, nullptr), 0);
+    int differing = 0, outlined = 0;
+    for (int y = 0; y < 480; ++y) {
+        for (int x = 0; x < 480; ++x) {
+            if (pixelAt(ClueOverlay::outlineLayer(), x, y) == OUTLINE_PIXEL) {
+                outlined += pixelAt(GalaxyView::surface(), x, y) == OUTLINE_PIXEL;
+                continue;
+            }
+            differing += pixelAt(GalaxyView::surface(), x, y) != pixelAt(expected, x, y);
+        }
     }
-    // Outside the disc the picture is as it was.
+    SDL_FreeSurface(expected);
+    EXPECT_EQ(differing, 0);
+    EXPECT_GT(outlined, 100);
+    EXPECT_NE(rgbAt(GalaxyView::surface(), 240, 240), plainCentre);
     EXPECT_EQ(rgbAt(GalaxyView::surface(), 5, 5), plainCorner);
 
     for (int frame = 0; frame < 3; ++frame)
