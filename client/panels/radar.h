@@ -5,11 +5,11 @@
 // finds play a signal through the sound manager, change the wedge's colour and get
 // markers whose detail grows with the Radar level.
 //
-// The radar keeps nothing from one frame to the next: each call works everything
-// out again from the viewpoint, the local ship, the visible-star list and the
-// millisecond clock, and while it is off it draws, blits and plays nothing. Only the
-// part of its surface that a frame drew is blitted and cleared again, so the
-// surface is wholly transparent between calls.
+// The radar keeps nothing from one frame to the next: each call clears its surface
+// and works everything out again from the viewpoint, the local ship, the visible-star
+// list and the millisecond clock, and while it is off it draws, blits and plays
+// nothing. Only the rectangle that holds what a frame drew is blended onto the
+// screen; the rest of the surface is transparent and would change nothing.
 #pragma once
 
 #include <cstdint>
