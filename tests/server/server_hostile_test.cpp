@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "net/scrambler.h"
-#include "tests/server/server_harness.h"
+#include "tests/harness/server_harness.h"
 
 namespace {
 
