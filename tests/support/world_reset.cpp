@@ -3,6 +3,7 @@
 #include "client/input.h"
 #include "client/views/galaxy_view.h"
 #include "client/views/navigator.h"
+#include "net/client.h"
 #include "world/cargo.h"
 #include "world/clues.h"
 #include "world/galaxy.h"
@@ -47,6 +48,9 @@ void resetWorld()
     clearWinFlags();
 
     resetFrameClockState();
+
+    // The network: offline, no client seams.
+    resetClientNetworkState();
 }
 
 }  // namespace testsupport
