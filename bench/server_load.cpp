@@ -220,8 +220,8 @@ int runServerLoadScenario(int argc, char** argv)
     const std::string serverLog = process.log();
     long logBytes = static_cast<long>(serverLog.size());
     if (failed) {
-        std::printf("the server's log ends:\n%s\n",
-                    serverLog.substr(serverLog.size() > LOG_TAIL_BYTES ? serverLog.size() - LOG_TAIL_BYTES : 0).c_str());
+        const size_t tail = serverLog.size() > LOG_TAIL_BYTES ? serverLog.size() - LOG_TAIL_BYTES : 0;
+        std::printf("the server's log ends:\n%s\n", serverLog.substr(tail).c_str());
         return 1;
     }
 

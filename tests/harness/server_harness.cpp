@@ -19,8 +19,8 @@
 #include <sstream>
 #include <thread>
 
-#include "net/config.h"
 #include "net/scrambler.h"
+#include "net/wire.h"
 
 namespace {
 
@@ -367,7 +367,7 @@ bool JoinedClient::join()
     }
     bool ok = false;
     std::string welcome = client.nextLine(5000, &ok);
-    const std::string expectedWelcome = std::string("MESG Connected to server at ") + DEFAULT_SERVER_HOST + ".  Welcome!";
+    const std::string expectedWelcome = "MESG " + welcomeText();
     if (welcome != expectedWelcome)
         reportFailure("welcome '" + welcome + "' instead of '" + expectedWelcome + "'");
     if (!ok || !client.sendLine("JOIN 329"))

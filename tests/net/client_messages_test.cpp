@@ -103,16 +103,21 @@ struct ReceivedCase {
 TEST_F(ClientMessagesTest, EachReceivedLineHasItsEffect)
 {
     const std::vector<ReceivedCase> cases = {
-        {"MESG to the log in light grey", {"MESG Connected.  Welcome!"}, {{"Connected.  Welcome!", MESSAGE_COLOUR_SERVER}}, "", nullptr},
+        {"MESG to the log in light grey", {"MESG Connected.  Welcome!"},
+         {{"Connected.  Welcome!", MESSAGE_COLOUR_SERVER}}, "", nullptr},
         {"MESG without payload: an empty line", {"MESG"}, {{"", MESSAGE_COLOUR_SERVER}}, "", nullptr},
         {"the fifth character is not looked at", {"MESG?hi"}, {{"hi", MESSAGE_COLOUR_SERVER}}, "", nullptr},
-        {"BROA in light red", {"BROA Server online for 0h15m."}, {{"Server online for 0h15m.", MESSAGE_COLOUR_STATUS}}, "", nullptr},
+        {"BROA in light red", {"BROA Server online for 0h15m."},
+         {{"Server online for 0h15m.", MESSAGE_COLOUR_STATUS}}, "", nullptr},
         {"WAIT counts down", {"WAIT 25"}, {{"Game will restart in 25 seconds.", MESSAGE_COLOUR_STATUS}}, "", nullptr},
         {"PING is answered", {"PING"}, {}, "PONG\n", nullptr},
         {"PONG does nothing", {"PONG"}, {}, "", nullptr},
-        {"an unknown command is reported", {"HELLO WORLD"}, {{"Unknown server message :'HELLO WORLD'", MESSAGE_COLOUR_UNKNOWN}}, "", nullptr},
-        {"a line shorter than a command too", {"PI"}, {{"Unknown server message :'PI'", MESSAGE_COLOUR_UNKNOWN}}, "", nullptr},
-        {"commands are case-sensitive", {"ping"}, {{"Unknown server message :'ping'", MESSAGE_COLOUR_UNKNOWN}}, "", nullptr},
+        {"an unknown command is reported", {"HELLO WORLD"},
+         {{"Unknown server message :'HELLO WORLD'", MESSAGE_COLOUR_UNKNOWN}}, "", nullptr},
+        {"a line shorter than a command too", {"PI"},
+         {{"Unknown server message :'PI'", MESSAGE_COLOUR_UNKNOWN}}, "", nullptr},
+        {"commands are case-sensitive", {"ping"},
+         {{"Unknown server message :'ping'", MESSAGE_COLOUR_UNKNOWN}}, "", nullptr},
         {"IDEN names the local captain, a name of three words",
          {"IDEN 3 Van der Berg"},
          {{"You are Captain Van der Berg.", colourOf(3)}},
@@ -299,7 +304,8 @@ TEST_F(ClientMessagesTest, AKickStartsALocalGameAsFreshAsANewSetup)
     EXPECT_EQ(serverConnection(), nullptr);
     const std::vector<LoggedMessage> messages = takeMessages();
     ASSERT_EQ(messages.size(), 3u);
-    EXPECT_EQ(messages[0], (LoggedMessage{"You have been kicked from the server (Reason: Server Full)", MESSAGE_COLOUR_PLAIN}));
+    EXPECT_EQ(messages[0],
+              (LoggedMessage{"You have been kicked from the server (Reason: Server Full)", MESSAGE_COLOUR_PLAIN}));
     EXPECT_EQ(messages[1], (LoggedMessage{"Switching to single player local game.", MESSAGE_COLOUR_PLAIN}));
     EXPECT_EQ(messages[2], (LoggedMessage{prizeAnnouncement(), MESSAGE_COLOUR_PLAIN}));
     EXPECT_NE(messages[2].text.find("You are searching for 'The "), std::string::npos);
