@@ -1,5 +1,8 @@
 #include "net/client.h"
 
+#include <string>
+#include <vector>
+
 #include "SDL_net.h"
 #include "net/config.h"
 #include "net/connection.h"

@@ -1,5 +1,7 @@
 #include "net/player_messages.h"
 
+#include <string>
+
 #include "net/client.h"
 #include "net/connection.h"
 #include "net/payload_reader.h"
