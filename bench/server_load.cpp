@@ -1,36 +1,26 @@
 // Load scenario for the dedicated server: `quorvex_bench --server-load [seconds]
-// [clients]` starts the real `quorvex --server` beside this program, joins clients
-// over loopback (32 by default), each sending a "SHIP" a second and a "TALK" every
-// ten seconds, and reports relay latency (p50, p99, max), lines lost, and the
-// server's CPU share, resident memory and thread count over time. Goal: p99 within
-// two passes (about 110 ms), nothing lost, memory and threads flat.
-#include <arpa/inet.h>
-#include <fcntl.h>
-#include <netinet/in.h>
-#include <netinet/tcp.h>
-#include <poll.h>
-#include <signal.h>
-#include <sys/socket.h>
-#include <sys/prctl.h>
-#include <sys/wait.h>
+// [clients]` starts the real `quorvex --server` of this build through the server
+// harness the tests use, joins clients over loopback (32 by default), each sending a
+// "SHIP" a second and a "TALK" every ten seconds, and reports relay latency (p50, p99,
+// max), lines lost, and the server's CPU share, resident memory and thread count over
+// time. Goal: p99 within two passes (about 110 ms), nothing lost, memory and threads
+// flat.
+#include <sys/types.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
-#include <chrono>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
-#include "net/scrambler.h"
-#include "net/wire.h"
+#include "tests/harness/server_harness.h"
 
 namespace {
 
@@ -42,33 +32,15 @@ const int SAMPLE_INTERVAL_MS = 1000;
 const int REPORT_EVERY_SAMPLES = 10;
 // Time given at the end for the last relays to arrive.
 const int DRAIN_MS = 2000;
-
-int64_t nowMs()
-{
-    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
-
-std::string binaryBesideThisProgram()
-{
-    char path[PATH_MAX] = {};
-    ssize_t n = readlink("/proc/self/exe", path, sizeof(path) - 1);
-    std::string self = n > 0 ? std::string(path, static_cast<size_t>(n)) : std::string("./quorvex_bench");
-    size_t slash = self.rfind('/');
-    return (slash == std::string::npos ? std::string(".") : self.substr(0, slash)) + "/quorvex";
-}
+// Bytes of the server's log shown when the scenario cannot start.
+const size_t LOG_TAIL_BYTES = 2000;
 
 struct LoadClient {
-    int fd = -1;
-    int id = -1;
-    int32_t unscrambleState = SCRAMBLE_START_STATE;
-    std::string tail;
-    std::string pendingOut;
+    JoinedClient joined;
     int64_t nextShip = 0;
     int64_t nextTalk = 0;
     int shipSeq = 0;
     int talkSeq = 0;
-    bool closed = false;
 };
 
 // A message sent under load: when, and how many receptions it is owed and got.
@@ -118,64 +90,6 @@ long long cpuTicks(pid_t pid)
     return utime + stime;
 }
 
-int connectLoopback()
-{
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        int fd = socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_port = htons(SERVER_PORT);
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0) {
-            int one = 1;
-            setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof(one));
-            fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
-            return fd;
-        }
-        ::close(fd);
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    return -1;
-}
-
-void queueSend(LoadClient& client, const std::string& line) { client.pendingOut += scrambleText(line + "\n"); }
-
-void flushSend(LoadClient& client)
-{
-    while (!client.pendingOut.empty()) {
-        ssize_t n = ::send(client.fd, client.pendingOut.data(), client.pendingOut.size(), MSG_NOSIGNAL);
-        if (n <= 0)
-            return;
-        client.pendingOut.erase(0, static_cast<size_t>(n));
-    }
-}
-
-template <typename OnLine>
-void readLines(LoadClient& client, OnLine onLine)
-{
-    for (int reads = 0; reads < 16 && !client.closed; ++reads) {
-        char buffer[8192];
-        ssize_t n = ::recv(client.fd, buffer, sizeof(buffer), 0);
-        if (n == 0) {
-            client.closed = true;
-            return;
-        }
-        if (n < 0)
-            return;
-        client.tail += unscrambleStream(std::string(buffer, static_cast<size_t>(n)), client.unscrambleState);
-        size_t start = 0;
-        for (size_t end = client.tail.find('\n'); end != std::string::npos; end = client.tail.find('\n', start)) {
-            std::string line = client.tail.substr(start, end - start);
-            start = end + 1;
-            if (line == "PING")
-                queueSend(client, "PONG");
-            else
-                onLine(line);
-        }
-        client.tail.erase(0, start);
-    }
-}
-
 double percentile(std::vector<int64_t>& values, double p)
 {
     if (values.empty())
@@ -195,61 +109,55 @@ int runServerLoadScenario(int argc, char** argv)
         std::printf("usage: quorvex_bench --server-load [seconds 1..3600] [clients 1..32]\n");
         return 2;
     }
-    signal(SIGPIPE, SIG_IGN);
-
-    std::string binary = binaryBesideThisProgram();
-    char logPath[] = "/tmp/quorvex-load-log-XXXXXX";
-    int logFd = mkstemp(logPath);
-    if (logFd < 0) {
-        std::printf("cannot create the server log file\n");
+    ServerProcess process;
+    pid_t server = process.pid();
+    if (!process.started()) {
+        std::printf("the server %s did not start\n", QUORVEX_BINARY);
         return 1;
     }
-    pid_t server = fork();
-    if (server == 0) {
-        // The server must not outlive this process, whatever becomes of it.
-        prctl(PR_SET_PDEATHSIG, SIGKILL);
-        dup2(logFd, STDOUT_FILENO);
-        dup2(logFd, STDERR_FILENO);
-        unsetenv("QUORVEX_SERVER_TIME_SCALE");
-        execl(binary.c_str(), "quorvex", "--server", static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    ::close(logFd);
-    std::printf("server load: %d clients, %d s, server %s (pid %d)\n", clientCount, seconds, binary.c_str(),
+    std::printf("server load: %d clients, %d s, server %s (pid %d)\n", clientCount, seconds, QUORVEX_BINARY,
                 static_cast<int>(server));
 
-    std::vector<LoadClient> clients(static_cast<size_t>(clientCount));
+    std::vector<std::unique_ptr<LoadClient>> clients;
     std::map<std::string, SentRecord> sent;
     std::vector<int64_t> latencies;
     long unexpectedLines = 0;
     bool failed = false;
 
     // Join every client, one after the other, and wait for its identity.
-    for (size_t i = 0; i < clients.size() && !failed; ++i) {
-        LoadClient& client = clients[i];
-        client.fd = connectLoopback();
-        if (client.fd < 0) {
-            std::printf("client %zu cannot connect\n", i);
+    for (int i = 0; i < clientCount && !failed; ++i) {
+        clients.push_back(std::unique_ptr<LoadClient>(new LoadClient));
+        if (!clients.back()->joined.join()) {
+            std::printf("client %d could not join\n", i);
             failed = true;
-            break;
         }
-        queueSend(client, "JOIN 329");
-        int64_t deadline = nowMs() + 5000;
-        while (client.id < 0 && nowMs() < deadline) {
-            flushSend(client);
-            for (LoadClient& other : clients) {
-                if (other.fd >= 0)
-                    readLines(other, [&](const std::string& line) {
-                        if (&other == &client && line.compare(0, 5, "IDEN ") == 0)
-                            client.id = std::atoi(line.c_str() + 5);
-                    });
+    }
+    // From here on each reception is counted as it arrives, and no line is kept.
+    for (std::unique_ptr<LoadClient>& client : clients) {
+        client->joined.client.skipAll();
+        client->joined.client.setLineHandler([&](const std::string& line, int64_t receivedAt) {
+            std::string key;
+            if (line.compare(0, 5, "SHIP ") == 0) {
+                // "SHIP id i.000 seq.000 ..."
+                std::istringstream in(line.substr(5));
+                int id = 0;
+                double sender = 0, seq = 0;
+                in >> id >> sender >> seq;
+                key = "S" + std::to_string(static_cast<int>(sender)) + "." + std::to_string(static_cast<int>(seq));
+            } else if (line.compare(0, 5, "TALK ") == 0) {
+                size_t at = line.find(" load ");
+                key = at != std::string::npos ? line.substr(at + 6) : "?";
             }
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
-        if (client.id < 0) {
-            std::printf("client %zu got no IDEN\n", i);
-            failed = true;
-        }
+            if (key.empty())
+                return;
+            auto record = sent.find(key);
+            if (record == sent.end()) {
+                ++unexpectedLines;
+                return;
+            }
+            ++record->second.received;
+            latencies.push_back(receivedAt - record->second.sentAt);
+        });
     }
 
     std::vector<ProcSample> samples;
@@ -258,64 +166,36 @@ int runServerLoadScenario(int argc, char** argv)
         int64_t end = start + static_cast<int64_t>(seconds) * 1000;
         for (size_t i = 0; i < clients.size(); ++i) {
             // Spread the clients' sends over the interval, as independent players would.
-            clients[i].nextShip = start + static_cast<int64_t>(i) * SHIP_INTERVAL_MS / clientCount;
-            clients[i].nextTalk = start + static_cast<int64_t>(i) * TALK_INTERVAL_MS / clientCount;
+            clients[i]->nextShip = start + static_cast<int64_t>(i) * SHIP_INTERVAL_MS / clientCount;
+            clients[i]->nextTalk = start + static_cast<int64_t>(i) * TALK_INTERVAL_MS / clientCount;
         }
         long long lastTicks = cpuTicks(server);
         int64_t lastSample = start;
         long ticksPerSecond = sysconf(_SC_CLK_TCK);
-        std::vector<pollfd> fds(clients.size());
         int64_t drainEnd = end + DRAIN_MS;
         while (nowMs() < drainEnd) {
             int64_t now = nowMs();
             for (size_t i = 0; i < clients.size(); ++i) {
-                LoadClient& client = clients[i];
+                LoadClient& client = *clients[i];
                 if (now < end && now >= client.nextShip) {
                     std::string key = "S" + std::to_string(i) + "." + std::to_string(client.shipSeq);
-                    queueSend(client, "SHIP " + std::to_string(i) + ".000 " + std::to_string(client.shipSeq) +
-                                          ".000 0.000 0.000 1 0 0 0 0 0");
                     sent[key] = SentRecord{now, clientCount - 1, 0};
+                    client.joined.client.sendLine("SHIP " + std::to_string(i) + ".000 " +
+                                                  std::to_string(client.shipSeq) + ".000 0.000 0.000 1 0 0 0 0 0");
                     ++client.shipSeq;
                     client.nextShip += SHIP_INTERVAL_MS;
                 }
                 if (now < end && now >= client.nextTalk) {
                     std::string key = "T" + std::to_string(i) + "." + std::to_string(client.talkSeq);
-                    queueSend(client, "TALK load " + key);
                     sent[key] = SentRecord{now, clientCount, 0};
+                    client.joined.client.sendLine("TALK load " + key);
                     ++client.talkSeq;
                     client.nextTalk += TALK_INTERVAL_MS;
                 }
-                flushSend(client);
-                fds[i] = pollfd{client.fd, POLLIN, 0};
             }
-            poll(fds.data(), fds.size(), 2);
+            // Every live client is read; the handlers count what arrived.
+            pumpClients(1);
             int64_t received = nowMs();
-            for (LoadClient& client : clients) {
-                readLines(client, [&](const std::string& line) {
-                    std::string key;
-                    if (line.compare(0, 5, "SHIP ") == 0) {
-                        // "SHIP id i.000 seq.000 ..."
-                        std::istringstream in(line.substr(5));
-                        int id = 0;
-                        double sender = 0, seq = 0;
-                        in >> id >> sender >> seq;
-                        key = "S" + std::to_string(static_cast<int>(sender)) + "." +
-                              std::to_string(static_cast<int>(seq));
-                    } else if (line.compare(0, 5, "TALK ") == 0) {
-                        size_t at = line.find(" load ");
-                        key = at != std::string::npos ? line.substr(at + 6) : "?";
-                    }
-                    if (key.empty())
-                        return;
-                    auto record = sent.find(key);
-                    if (record == sent.end()) {
-                        ++unexpectedLines;
-                        return;
-                    }
-                    ++record->second.received;
-                    latencies.push_back(received - record->second.sentAt);
-                });
-            }
             if (received - lastSample >= SAMPLE_INTERVAL_MS && received < end) {
                 long long ticks = cpuTicks(server);
                 double wall = static_cast<double>(received - lastSample) / 1000.0;
@@ -333,21 +213,17 @@ int runServerLoadScenario(int argc, char** argv)
         expected += entry.second.expected;
         got += std::min(entry.second.received, entry.second.expected);
     }
-    for (LoadClient& client : clients) {
-        closedClients += client.closed;
-        if (client.fd >= 0)
-            ::close(client.fd);
+    for (std::unique_ptr<LoadClient>& client : clients) {
+        closedClients += client->joined.client.closedByPeer();
+        client->joined.client.close();
     }
-    kill(server, SIGKILL);
-    int status = 0;
-    waitpid(server, &status, 0);
-    std::ifstream logFile(logPath, std::ios::binary | std::ios::ate);
-    long logBytes = static_cast<long>(logFile.tellg());
+    const std::string serverLog = process.log();
+    long logBytes = static_cast<long>(serverLog.size());
     if (failed) {
-        std::printf("server log kept at %s\n", logPath);
+        const size_t tail = serverLog.size() > LOG_TAIL_BYTES ? serverLog.size() - LOG_TAIL_BYTES : 0;
+        std::printf("the server's log ends:\n%s\n", serverLog.substr(tail).c_str());
         return 1;
     }
-    unlink(logPath);
 
     std::printf("\n  time s   cpu %%   rss kB  threads\n");
     for (size_t i = 0; i < samples.size(); ++i) {

@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "net/scrambler.h"
-#include "tests/server/server_harness.h"
+#include "tests/harness/server_harness.h"
 #include "tests/support/log_record.h"
 
 namespace {

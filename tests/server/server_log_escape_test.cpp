@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "net/server.h"
-#include "tests/server/server_harness.h"
+#include "tests/harness/server_harness.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/log_record.h"
 

@@ -9,6 +9,7 @@
 #include "client/screens/main_menu.h"
 #include "client/views/galaxy_view.h"
 #include "client/views/navigator.h"
+#include "net/client.h"
 #include "world/cargo.h"
 #include "world/clues.h"
 #include "world/galaxy.h"
@@ -63,6 +64,9 @@ void resetWorld()
 
     // The menu: the title screen, a local game.
     MainMenu::init();
+
+    // The network: offline, no client seams.
+    resetClientNetworkState();
 }
 
 }  // namespace testsupport

@@ -1,4 +1,4 @@
-#include "tests/server/server_harness.h"
+#include "tests/harness/server_harness.h"
 
 #include <arpa/inet.h>
 #include <fcntl.h>
@@ -19,11 +19,22 @@
 #include <sstream>
 #include <thread>
 
-#include <gtest/gtest.h>
-
 #include "net/scrambler.h"
+#include "net/wire.h"
 
 namespace {
+
+HarnessReporter g_reporter;
+
+void reportFailure(const std::string& message)
+{
+    if (g_reporter.fail)
+        g_reporter.fail(message);
+    else
+        std::fprintf(stderr, "harness: %s\n", message.c_str());
+}
+
+bool checkFailed() { return g_reporter.hasFailed && g_reporter.hasFailed(); }
 
 std::vector<TestClient*>& liveClients()
 {
@@ -42,6 +53,8 @@ std::string readFile(const std::string& path)
 void sleepMs(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
 }  // namespace
+
+void setHarnessReporter(const HarnessReporter& reporter) { g_reporter = reporter; }
 
 int64_t nowMs()
 {
@@ -103,7 +116,7 @@ ServerProcess::~ServerProcess()
         waitpid(m_pid, &status, 0);
     }
     if (!m_logPath.empty()) {
-        if (::testing::Test::HasFailure())
+        if (checkFailed())
             std::printf("server log kept at %s\n", m_logPath.c_str());
         else
             unlink(m_logPath.c_str());
@@ -262,6 +275,10 @@ void TestClient::poll()
                     pongs += "PONG\n";
                 continue;
             }
+            if (m_lineHandler) {
+                m_lineHandler(line, nowMs());
+                continue;
+            }
             m_lines.push_back(line);
             m_lineTimes.push_back(nowMs());
         }
@@ -345,28 +362,31 @@ bool pumpUntil(const std::function<bool()>& condition, int timeoutMs)
 bool JoinedClient::join()
 {
     if (!client.connect()) {
-        ADD_FAILURE() << "cannot connect to the server";
+        reportFailure("cannot connect to the server");
         return false;
     }
     bool ok = false;
     std::string welcome = client.nextLine(5000, &ok);
-    EXPECT_EQ(welcome, "MESG Connected to server at localhost.  Welcome!");
+    const std::string expectedWelcome = "MESG " + welcomeText();
+    if (welcome != expectedWelcome)
+        reportFailure("welcome '" + welcome + "' instead of '" + expectedWelcome + "'");
     if (!ok || !client.sendLine("JOIN 329"))
         return false;
     std::string iden = client.waitFor("IDEN ", 5000, &ok);
     if (!ok) {
-        ADD_FAILURE() << "no IDEN";
+        reportFailure("no IDEN");
         return false;
     }
     size_t blank = iden.find(' ', 5);
     if (blank == std::string::npos) {
-        ADD_FAILURE() << "malformed " << iden;
+        reportFailure("malformed " + iden);
         return false;
     }
     id = std::atoi(iden.substr(5, blank - 5).c_str());
     name = iden.substr(blank + 1);
     std::string arti = client.nextLine(5000, &ok);
-    EXPECT_EQ(arti.compare(0, 5, "ARTI "), 0) << arti;
+    if (arti.compare(0, 5, "ARTI ") != 0)
+        reportFailure("'" + arti + "' instead of the game setup");
     gameSetup = arti.size() > 5 ? arti.substr(5) : "";
     return ok;
 }
