@@ -291,6 +291,14 @@ bool GameServer::handleLine(size_t position, const std::string& line)
     const std::string& payload = split.payload;
     logMessage(&sender, true, command, payload);
 
+    // A carriage return inside a line could end it early at a peer that reads lines the
+    // usual way, so nothing holding one is handled or passed on (a received line never
+    // holds "\n").
+    if (line.find('\r') != std::string::npos) {
+        logDrop(sender, command + " line holding a carriage return: not handled");
+        return true;
+    }
+
     if (command == CMD_PING) {
         queuePong(sender);
         logMessage(&sender, false, CMD_PONG, "");

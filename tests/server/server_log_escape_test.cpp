@@ -1,6 +1,7 @@
 // What a peer's bytes become in the server's log: every log record stays one printable
-// line whatever a peer sends, while the wire still carries the bytes as they came.
-// In-process through the socket-free line handler, and once over loopback.
+// line whatever a peer sends, while the wire still carries the bytes as they came (a
+// line holding a carriage return is not passed on at all). In-process through the
+// socket-free line handler, and once over loopback.
 #include <gtest/gtest.h>
 
 #include "net/server.h"
@@ -50,7 +51,6 @@ TEST_F(ServerLogEscaping, ChatIsLoggedEscapedAndRelayedByteForByte)
         std::string written;
     };
     const Case cases[] = {
-        {"carriage return", FORGED_KICK_TEXT, FORGED_KICK_WRITTEN},
         {"cursor up, erase line", "\x1b[1A\x1b[2Kclean", "\\x1b[1A\\x1b[2Kclean"},
         {"window title", "\x1b]0;pwned\x07", "\\x1b]0;pwned\\x07"},
         {"bell", "ding\x07\x07", "ding\\x07\\x07"},
@@ -72,35 +72,49 @@ TEST_F(ServerLogEscaping, ChatIsLoggedEscapedAndRelayedByteForByte)
     }
 }
 
+TEST_F(ServerLogEscaping, ALineHoldingACarriageReturnIsLoggedOnceAndNotPassedOn)
+{
+    ASSERT_TRUE(server.handleLine(0, "TALK " + FORGED_KICK_TEXT));
+    EXPECT_EQ(takeLogged(), (std::vector<std::string>{
+                                " [ID# -1]    (Disconnected)  >> TALK " + FORGED_KICK_WRITTEN,
+                                " [ID# -1]    (Disconnected)  >> DROP TALK line holding a carriage return: "
+                                "not handled",
+                            }));
+    EXPECT_EQ(out(0), "");
+    EXPECT_EQ(out(1), "");
+}
+
 TEST_F(ServerLogEscaping, ShipPlunderAndUnknownCommandsAreLoggedEscaped)
 {
-    ASSERT_TRUE(server.handleLine(0, "SHIP 1\r2\x1b"));
+    ASSERT_TRUE(server.handleLine(0, "SHIP 1 2\x1b"));
     ASSERT_TRUE(server.handleLine(0, "PLUN 7\x85"));
     ASSERT_TRUE(server.handleLine(0, "\x1b[2J"));
-    ASSERT_TRUE(server.handleLine(0, "JO\rN 329"));
+    ASSERT_TRUE(server.handleLine(0, "JO\x08N 329"));
     EXPECT_EQ(takeLogged(), (std::vector<std::string>{
-                                " [ID# -1]    (Disconnected)  >> SHIP 1\\x0d2\\x1b",
-                                BLANK_CONNECTION + " << SHIP -1 1\\x0d2\\x1b",
+                                " [ID# -1]    (Disconnected)  >> SHIP 1 2\\x1b",
+                                BLANK_CONNECTION + " << SHIP -1 1 2\\x1b",
                                 " [ID# -1]    (Disconnected)  >> PLUN 7\\x85",
                                 BLANK_CONNECTION + " << PLUN 7\\x85",
                                 " [ID# -1]    (Disconnected)  >> \\x1b[2J ",
-                                " [ID# -1]    (Disconnected)  >> JO\\x0dN 329",
+                                " [ID# -1]    (Disconnected)  >> JO\\x08N 329",
                             }));
-    const std::string relays = "SHIP -1 1\r2\x1b\nPLUN 7\x85\n";
+    const std::string relays = "SHIP -1 1 2\x1b\nPLUN 7\x85\n";
     ASSERT_GE(out(1).size(), relays.size());
     EXPECT_EQ(out(1).substr(out(1).size() - relays.size()), relays);
     EXPECT_EQ(server.plunderList().back(), "7\x85");
 }
 
-TEST(ServerLogForgery, ForgedKickInAChatLineStaysOneRecordAndIsRelayedAsSent)
+TEST(ServerLogForgery, ForgedKickInAChatLineStaysOneRecordAndIsNotPassedOn)
 {
     ServerProcess server;
     ASSERT_TRUE(server.started());
     JoinedClient player;
     ASSERT_TRUE(player.join());
-    std::string relayed = "TALK " + std::to_string(player.id) + " " + FORGED_KICK_TEXT;
     ASSERT_TRUE(player.client.sendLine("TALK " + FORGED_KICK_TEXT));
-    EXPECT_EQ(player.client.waitFor("TALK ", 5000), relayed);
+    // Lines leave in order, so the chat after it comes back first if the forged one is
+    // not relayed.
+    ASSERT_TRUE(player.client.sendLine("TALK after"));
+    EXPECT_EQ(player.client.waitFor("TALK ", 5000), "TALK " + std::to_string(player.id) + " after");
     ASSERT_TRUE(server.waitForLog(" << TALK ", 5000));
 
     std::string log = server.log();
@@ -114,8 +128,6 @@ TEST(ServerLogForgery, ForgedKickInAChatLineStaysOneRecordAndIsRelayedAsSent)
         start = end + 1;
     }
     std::string idColumn = " [ID#" + std::string(player.id < 10 ? "  " : " ") + std::to_string(player.id) + "]";
-    EXPECT_EQ(kicks, (std::vector<std::string>{
-                         idColumn + "       (127.0.0.1)  >> TALK " + FORGED_KICK_WRITTEN,
-                         BLANK_CONNECTION + " << TALK " + std::to_string(player.id) + " " + FORGED_KICK_WRITTEN,
-                     }));
+    EXPECT_EQ(kicks, (std::vector<std::string>{idColumn + "       (127.0.0.1)  >> TALK " + FORGED_KICK_WRITTEN}));
+    EXPECT_EQ(server.logLinesWith(">> DROP TALK line holding a carriage return").size(), 1u);
 }
