@@ -223,17 +223,20 @@ void setUpByGameMode(ClientState& state)
     }
 }
 
-// The stars in view; offline a prize chosen here and announced (a network game takes
-// the server's); easy mode's ship.
+// Offline a prize chosen here and announced (a network game takes the server's); the
+// stars in view; easy mode's ship.
 void setUpCommon(const ClientState& state)
 {
-    Galaxy::updateVisibleStars();
     if (!state.connection) {
         choosePrize();
         if (testLayoutRequested())
             applyTestLayout();
         MessageLog::addPlainMessage(prizeAnnouncement());
     }
+    // After the prize's choice, whose descent through the sectors leaves its own
+    // stars in the list: the information panel counts this list in the first frame,
+    // before the galaxy view makes it anew.
+    Galaxy::updateVisibleStars();
     if (MainMenu::gameMode() == GAME_MODE_EASY) {
         Player* player = localPlayer();
         for (int i = 0; i < UPGRADE_COUNT; ++i)

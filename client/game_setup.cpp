@@ -48,6 +48,9 @@ void applyGameSetup(const GameSetup& setup)
     SoundManager::resumeMusic();
     setPrizeFromSetup(setup);
     MessageLog::addPlainMessage(prizeAnnouncement());
+    // The start star's pick leaves the stars of its descent in the list; the
+    // information panel counts the list before the galaxy view makes it anew.
+    Galaxy::updateVisibleStars();
 }
 
 bool applyGameSetup(const std::string& text)

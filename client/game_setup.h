@@ -28,7 +28,8 @@ void resetForNewGame();
 
 // A new network game from a setup read with readGameSetup: the reset, the ship on a
 // random start star and its "SHIP" to the server, the play clock from zero, every
-// sound stopped and the music playing, the prize taken from the setup and announced.
+// sound stopped and the music playing, the prize taken from the setup and announced,
+// the stars of the whole-galaxy view in the visible list.
 void applyGameSetup(const GameSetup& setup);
 // The same from the server's text; false (and nothing changed) when it is refused.
 bool applyGameSetup(const std::string& text);

@@ -128,6 +128,9 @@ TEST_F(MenuLoop, AnInformationScreenLeadsBackToTheMainMenuAndEasyModeStartsRich)
                 EXPECT_FLOAT_EQ(player->displayedCash(), 1000.0f);
                 EXPECT_FALSE(player->destination().isNull());
                 EXPECT_EQ(getPlaySeconds(), 0);
+                // The whole galaxy in view for the first frame's information panel,
+                // not the stars the picks of start star and prize descended through.
+                EXPECT_GT(Galaxy::visibleStars().size(), 4000u);
                 pushQuit();
             }
         },

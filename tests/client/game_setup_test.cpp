@@ -101,6 +101,8 @@ TEST_F(GameSetupTest, ASetupStartsAFreshGameAtANewStartStarWithTheServersPrize)
     EXPECT_EQ(m_local.position(), m_local.destination().position());
     EXPECT_EQ(getPlaySeconds(), 0);
     EXPECT_TRUE(Navigator::cluesChanged());
+    // The whole galaxy in view, not the stars the start star's pick descended through.
+    EXPECT_GT(Galaxy::visibleStars().size(), 4000u);
 
     // The trade is over; the client's parts are reset.
     EXPECT_FALSE(m_local.isTrading());
