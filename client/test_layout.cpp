@@ -99,12 +99,13 @@ void finish(Player& player)
     Galaxy::updateVisibleStars();
 }
 
-// A fresh start star without an artifact, and the targets of its home view (the
-// galaxy and the view left as the set-up had them).
+// A fresh start star without an artifact and without aliens (whose contact would
+// take the first keys), and the targets of its home view (the galaxy and the view
+// left as the set-up had them).
 std::vector<Target> tryStart(Player& player, const std::function<bool(const Star&)>& wanted)
 {
     placeLocalPlayerAtStart();
-    if (player.destination().hasArtifact())
+    if (player.destination().hasArtifact() || player.destination().hasAliens())
         return {};
     std::vector<Target> targets = targetsInHomeView(player, wanted);
     Galaxy::truncateToLevel(1);

@@ -1,7 +1,8 @@
 // A test-only layout of a local game, for the end-to-end tests that play the real
 // program by key and mouse events: one environment setting, QUORVEX_TEST_LAYOUT, read
 // once at start and doing nothing when absent or empty. Its first word picks the
-// layout; every layout starts the ship at a star without an artifact and logs where
+// layout; every layout starts the ship at a star without an artifact or aliens (the
+// first keys go to the map, not to a dialog) and logs where
 // its targets stand in the galaxy view after Home (window pixels), so that a test can
 // fly there with two clicks each.
 //

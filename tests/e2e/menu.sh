@@ -36,7 +36,7 @@ wait_window
 typing=
 for i in $(seq 1 100); do
     shot=$(shoot title_typing)
-    n=$(count_pixels "$shot" $WINDOW "$WHITE")
+    n=$(count_white "$shot" $WINDOW)
     if [ "$n" -gt 0 ]; then
         typing=$n
         break
@@ -46,7 +46,7 @@ done
 [ -n "$typing" ] || fail "the title screen stays black"
 wait_steady 10 title $WINDOW
 title="$E2E_OUT/title.png"
-typed=$(count_pixels "$title" $WINDOW "$WHITE")
+typed=$(count_white "$title" $WINDOW)
 [ "$typed" -ge "$typing" ] || fail "the title lost text while typing ($typing, then $typed lit)"
 check_centred "$title" $WINDOW "the title"
 read -r w h x y <<<"$(white_box "$title" $WINDOW)"

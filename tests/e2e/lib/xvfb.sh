@@ -117,6 +117,13 @@ count_pixels() {
         awk -F'[(),]+' 'NR > 1 { r = $3 + 0; g = $4 + 0; b = $5 + 0; if ('"$test"') n++ } END { print n + 0 }'
 }
 
+# Pixels of a crop whose red, green and blue all exceed 200 (white text): the same
+# count as count_pixels with that test, but fast enough for the whole window.
+count_white() {
+    convert "$1" -crop "$2" +repage -channel RGB -threshold 78.5% -separate -evaluate-sequence min \
+        -format '%[fx:round(mean*w*h)]' info:
+}
+
 # shoot NAME: a screenshot of the game's window as $E2E_OUT/NAME.png; prints the path.
 shoot() {
     screenshot "$WINDOW_ID" "$E2E_OUT/$1.png"
@@ -200,6 +207,16 @@ menu_choose() {
 # The status bar's green cash band: a game frame has been drawn.
 wait_game() {
     wait_for "${1:-20}" game_started 20x10+490+398 'g > 100 && r < 40 && b < 40' 150
+}
+
+# The radar's translucent wedge over the dark map, in any of its four colours (blue,
+# or lighter in green, red or both for what it found).
+RADAR_WEDGE='b > 40 && b < 80 && g > 8 && g < 80 && r < 80'
+
+# After Home: the camera has settled at the star level once the radar's wedge shows
+# (a Radar level below 9, whose wedge always covers part of the map).
+wait_star_level() {
+    wait_for "${2:-20}" "$1" 480x480+0+0 "$RADAR_WEDGE" 2000
 }
 
 # wait_exit SECONDS: waits for the game to end by itself; sets GAME_STATUS.
