@@ -372,6 +372,74 @@ TEST_F(NetworkGame, AKickEndsTheNetworkGameInAFreshLocalOneThatReturnsToTheMenu)
     EXPECT_EQ(m_server->count("PART"), 0u);
 }
 
+TEST_F(NetworkGame, AKickOnTheEndScreenGoesStraightIntoTheLocalGameItChose)
+{
+    startServer();
+    int phase = 0;
+    int32_t kickPrize = -1;
+    play([&](ClientFrameKind kind, int) {
+        switch (phase) {
+        case 0:
+            if (m_server->count("JOIN") > 0) {
+                m_server->sendLine("ARTI " + m_setup);
+                phase = 1;
+            }
+            ASSERT_TRUE(awaitClient());
+            break;
+        case 1:
+            if (!localPlayer()->destination().isNull()) {
+                flyTo(m_prize);
+                phase = 2;
+            }
+            break;
+        case 2:
+            if (kind == CLIENT_END_FRAME) {
+                m_server->sendLine("KICK Server Full");
+                m_log.clear();
+                phase = 3;
+            }
+            break;
+        case 3:
+            if (kind == CLIENT_GAME_FRAME) {
+                // No menu, no second prize: the kick's game, set up as a local one.
+                EXPECT_EQ(menuLoops(), 1);
+                EXPECT_EQ(serverConnection(), nullptr);
+                EXPECT_EQ(MainMenu::gameMode(), GAME_MODE_LOCAL);
+                EXPECT_FALSE(isPrizeFound());
+                EXPECT_FALSE(localPlayer()->destination().isNull());
+                kickPrize = getPrizeArtifact().id();
+                EXPECT_GE(kickPrize, 0);
+                EXPECT_TRUE(saw("You have been kicked from the server (Reason: Server Full)"));
+                EXPECT_TRUE(saw("Welcome to Quorvex!"));
+                int announcements = 0;
+                for (const LoggedMessage& m : m_log.messages())
+                    announcements += m.text.compare(0, 21, "You are searching for") == 0;
+                EXPECT_EQ(announcements, 1);
+                EXPECT_TRUE(saw(prizeAnnouncement()));
+                phase = 4;
+            }
+            break;
+        case 4:
+            // A local game now: p pauses (and p again goes on), and nothing more is sent.
+            m_log.clear();
+            pushDown(SDLK_p, 'p');
+            pushDown(SDLK_p, 'p');
+            phase = 5;
+            break;
+        case 5:
+            EXPECT_FALSE(saw("Pause not available in Network Game."));
+            EXPECT_EQ(getPrizeArtifact().id(), kickPrize);
+            pushQuit();
+            phase = 6;
+            break;
+        default:
+            break;
+        }
+    });
+    EXPECT_EQ(phase, 6);
+    EXPECT_EQ(m_server->count("PART"), 0u);
+}
+
 TEST_F(NetworkGame, AServerSilentBeforeItsSetupIsGivenUpAndTheGameGoesOnLocally)
 {
     startServer();
