@@ -2,7 +2,8 @@
 // a frame, typing or at rest, on the screen with the most text), and the client's
 // start-up, phase by phase, up to the first menu frame (goal: drawn within 500 ms of
 // the start), then the menu frames that run while the galaxy pictures are decoded
-// and the first use of those pictures: `quorvex_bench --startup`. The start-up runs
+// and the first use of those pictures, and last the client's own start-up (runClient)
+// to its first menu frame: `quorvex_bench --startup`. The start-up runs
 // on the X server named by DISPLAY when there is one (bench/cold_start.sh starts a
 // private Xvfb for it), else on the dummy driver.
 #include <benchmark/benchmark.h>
