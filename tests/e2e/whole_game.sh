@@ -34,7 +34,7 @@ start=$(shoot start)
 chat_start=$(count_pixels "$start" 320x184+480+160 "$LIT")
 
 send_keys "$WINDOW_ID" Home
-sleep 3
+wait_star_level home
 fly_to "$ax" "$ay"
 # Arrived: the artifact's icon covers the grey square.
 wait_for 60 arrived 15x15+489+371 "!($GREY)" 200
