@@ -2,7 +2,8 @@
 // a frame, typing or at rest, on the screen with the most text), and the client's
 // start-up, phase by phase, up to the first menu frame (goal: drawn within 500 ms of
 // the start), then the menu frames that run while the galaxy pictures are decoded
-// and the first use of those pictures: `quorvex_bench --startup`. The start-up runs
+// and the first use of those pictures, and last the client's own start-up (runClient)
+// to its first menu frame: `quorvex_bench --startup`. The start-up runs
 // on the X server named by DISPLAY when there is one (bench/cold_start.sh starts a
 // private Xvfb for it), else on the dummy driver.
 #include <benchmark/benchmark.h>
@@ -15,13 +16,25 @@
 #include <vector>
 
 #include "SDL.h"
+#include "client/app.h"
 #include "client/fonts.h"
 #include "client/input.h"
+#include "client/panels/cargo_hold_panel.h"
+#include "client/panels/chat_panel.h"
+#include "client/panels/clue_overlay.h"
+#include "client/panels/info_panel.h"
+#include "client/panels/minimap.h"
+#include "client/panels/radar.h"
+#include "client/panels/status_bar.h"
+#include "client/panels/text_entry.h"
 #include "client/screen.h"
+#include "client/screens/alien_dialog.h"
+#include "client/screens/alien_dialog_view.h"
 #include "client/screens/main_menu.h"
 #include "client/screens/menu_screen.h"
 #include "client/sound.h"
 #include "client/views/galaxy_view.h"
+#include "world/message_log.h"
 #include "world/galaxy.h"
 #include "world/navigation.h"
 #include "world/player.h"
@@ -162,11 +175,34 @@ void settleAt(int32_t depth)
     g_viewChanged = true;
 }
 
+Clock::time_point g_clientStart;
+double g_firstMenuFrameAt = -1.0;
+double g_secondMenuFrameAt = -1.0;
+
+// The start of the client's first menu frame (its start-up done) and of its second
+// (the first drawn, flipped and its limiter's wait over); then a window close.
+void observeFirstMenuFrames(ClientFrameKind kind)
+{
+    if (kind != CLIENT_MENU_FRAME)
+        return;
+    const double at = msBetween(g_clientStart, Clock::now());
+    if (g_firstMenuFrameAt < 0.0) {
+        g_firstMenuFrameAt = at;
+        return;
+    }
+    if (g_secondMenuFrameAt < 0.0) {
+        g_secondMenuFrameAt = at;
+        SDL_Event quit{};
+        quit.type = SDL_QUIT;
+        SDL_PushEvent(&quit);
+    }
+}
+
 }  // namespace
 
-// The client's start-up in its order, with the components that exist, then the
-// menu frames until the galaxy pictures are in. Bounded: at most the title's 201
-// frames of menu.
+// The client's start-up in its order, phase by phase, then the menu frames until the
+// galaxy pictures are in (bounded: at most the title's 201 frames of menu); then the
+// client's own start-up up to its first menu frame.
 int runStartupScenario(int, char**)
 {
     if (!std::getenv("DISPLAY"))
@@ -191,10 +227,25 @@ int runStartupScenario(int, char**)
         Player player;
         setLocalPlayer(&player);
         log.end("local player");
+        StatusBar statusBar;
+        CargoHoldPanel cargoHold;
+        ChatPanel chat;
+        InfoPanel infoPanel;
+        MessageLog messageLog;
+        AlienDialog alienDialog;
+        log.end("status bar, cargo, chat, information panel");
         GalaxyView view;
         log.end("galaxy view (files read, decoding begun)");
+        Radar radar;
+        AlienDialogView dialogView;
+        ClueOverlay clueOverlay;
+        setGalaxyOverlayHook(ClueOverlay::updateForGalaxyView);
+        TextEntry textEntry;
+        log.end("radar, dialog view, clue overlay, chat entry");
         Galaxy::generate();
         log.end("galaxy generation (level 0)");
+        Minimap minimap;
+        log.end("minimap");
         SDL_WM_SetCaption("Quorvex", "Quorvex");
         SDL_EnableKeyRepeat(500, 30);
         SDL_EnableUNICODE(1);
@@ -240,10 +291,20 @@ int runStartupScenario(int, char**)
         std::printf("  slowest of them (the pictures taken over): %.2f ms\n", worstCompose);
         std::printf("First menu frame at %.1f ms (goal: 500 ms); pictures decoded at %.1f ms.\n", firstFrameAt,
                     decodedAt);
+        setGalaxyOverlayHook(nullptr);
         setLocalPlayer(nullptr);
     }
     SDL_Quit();
     setTickSource(nullptr);
     setSleepFunction(nullptr);
+
+    // The same start-up as the client itself runs it, up to its first menu frame.
+    g_clientStart = Clock::now();
+    setClientFrameObserver(observeFirstMenuFrames);
+    runClient();
+    setClientFrameObserver(nullptr);
+    std::printf("The client itself: start-up done at %.1f ms, first menu frame drawn and flipped by %.1f ms "
+                "(goal: 500 ms).\n",
+                g_firstMenuFrameAt, g_secondMenuFrameAt);
     return 0;
 }

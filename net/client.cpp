@@ -44,8 +44,10 @@ bool awaitingGameSetup()
 void startLocalGameInPlace()
 {
     placeLocalPlayerAtStart();
-    Galaxy::updateVisibleStars();
     choosePrize();
+    // After both picks, whose descents through the sectors leave their own stars in
+    // the list that the information panel counts.
+    Galaxy::updateVisibleStars();
     MessageLog::addPlainMessage(prizeAnnouncement());
     resetClock();
 }

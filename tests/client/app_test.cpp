@@ -1,12 +1,32 @@
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <thread>
+#include <string>
+#include <vector>
 
 #include "client/app.h"
 #include "client/input.h"
+#include "client/panels/clue_overlay.h"
+#include "client/panels/info_panel.h"
+#include "client/panels/minimap.h"
+#include "client/panels/text_entry.h"
 #include "client/screen.h"
+#include "client/screens/alien_dialog.h"
+#include "client/screens/main_menu.h"
+#include "net/client.h"
+#include "tests/support/drawing.h"
+#include "tests/support/frame_script.h"
+#include "tests/support/messages.h"
 #include "tests/support/sdl_events.h"
+#include "world/artifact.h"
+#include "world/cargo.h"
+#include "world/clues.h"
+#include "world/galaxy.h"
+#include "world/message_log.h"
+#include "world/navigation.h"
+#include "world/player.h"
+#include "world/players.h"
+#include "world/prize.h"
+#include "world/util/clock.h"
 
 namespace {
 
@@ -38,125 +58,108 @@ TEST(ProgramEntry, OnlyTheExactServerArgumentSelectsTheServer)
     }
 }
 
-TEST(ClientLoop, RunsFramesOfOneEventEachUntilTheWindowCloses)
+// Counts the frames of each kind of a run.
+int framesOf(ClientFrameKind kind)
 {
-    // Opening the window drops earlier events, so they are pushed once it is open.
-    // Four key presses and releases before the close: nine events, so at least
-    // nine frames of 30 ms or more before the loop sees the close request.
-    std::thread feeder([] {
-        for (int i = 0; i < 1000 && !Screen::isOpen(); ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        for (int i = 0; i < 4; ++i)
-            pushKey(SDLK_F5);
-        pushQuit();
-    });
-    auto start = std::chrono::steady_clock::now();
-    runClient();
-    feeder.join();
-    auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
-    EXPECT_GE(ms, 50 + 9 * 30 - 5);
-    EXPECT_LT(ms, 20000);
+    int n = 0;
+    for (ClientFrameKind k : FrameScript::kinds())
+        n += k == kind;
+    return n;
 }
 
-}  // namespace
+std::vector<std::string> texts(const std::vector<LoggedMessage>& messages)
+{
+    std::vector<std::string> result;
+    for (const LoggedMessage& m : messages)
+        result.push_back(m.text);
+    return result;
+}
 
-// ---- The frame loop, driven frame by frame ----
-#include <functional>
-#include <memory>
+// ---- The title menu ----
 
-#include "client/panels/text_entry.h"
-#include "tests/support/drawing.h"
-#include "tests/support/world_reset.h"
-#include "world/message_log.h"
-#include "world/navigation.h"
-#include "world/player.h"
-#include "world/prize.h"
+using MenuLoop = FrameScript;
 
-namespace {
+TEST_F(MenuLoop, EachFrameTakesOneEventAndAWindowCloseEndsTheProgramWithoutASetUp)
+{
+    // Even with the network mode chosen last, a close in the menu opens no connection:
+    // no set-up runs, so no message of one either.
+    run([](ClientFrameKind, int) { ADD_FAILURE() << "a game frame ran"; },
+        [](int menuFrame) {
+            if (menuFrame == 0) {
+                MainMenu::setGameMode(GAME_MODE_NETWORK);
+                for (int i = 0; i < 4; ++i)
+                    pushKey(SDLK_F5);
+                pushQuit();
+            }
+        });
+    // Nine events, one a frame: the close came in the ninth frame.
+    EXPECT_EQ(framesOf(CLIENT_MENU_FRAME), 9);
+    EXPECT_EQ(serverConnection(), nullptr);
+    EXPECT_EQ(texts(takeMessages()), std::vector<std::string>{""});
+}
 
-using namespace testsupport;
+TEST_F(MenuLoop, ExitEndsTheProgramWithoutAGame)
+{
+    menuChoice = ITEM_EXIT;
+    run([](ClientFrameKind, int) { ADD_FAILURE() << "a game frame ran"; });
+    EXPECT_EQ(MainMenu::gameMode(), GAME_MODE_EXIT);
+    EXPECT_EQ(menuLoops(), 1);
+    EXPECT_EQ(texts(takeMessages()), std::vector<std::string>{""});
+}
 
-// Runs the client with a step called at the start of every frame; the play and frame
-// clocks are fake from the first frame on, so frames cost no waiting. The step gets
-// the frame's kind and its number (0 for the first frame of the run).
-class FrameScript : public WorldTest {
-protected:
-    void run(std::function<void(ClientFrameKind, int)> step)
-    {
-        s_step = step;
-        s_frames = 0;
-        s_kinds.clear();
-        setClientFrameObserver(observe);
-        runClient();
-        setClientFrameObserver(nullptr);
-        s_clock.reset();
-        s_step = nullptr;
-    }
-    void TearDown() override
-    {
-        drainEvents();
-        WorldTest::TearDown();
-    }
+TEST_F(MenuLoop, AnInformationScreenLeadsBackToTheMainMenuAndEasyModeStartsRich)
+{
+    std::vector<int> screens;
+    int phase = 0;
+    run(
+        [&](ClientFrameKind kind, int frame) {
+            EXPECT_EQ(kind, CLIENT_GAME_FRAME);
+            if (frame == 0) {
+                // The set-up has run, and nothing of the frame yet.
+                EXPECT_EQ(texts(takeMessages()),
+                          (std::vector<std::string>{"", "Welcome to Quorvex!", "", prizeAnnouncement()}));
+                const Player* player = localPlayer();
+                for (int i = 0; i < UPGRADE_COUNT; ++i)
+                    EXPECT_EQ(player->level(i), EASY_MODE_LEVEL) << i;
+                EXPECT_FLOAT_EQ(player->fuel(), 400.0f);
+                EXPECT_FLOAT_EQ(player->displayedFuel(), 400.0f);
+                EXPECT_FLOAT_EQ(player->tankCapacity(), 400.0f);
+                EXPECT_FLOAT_EQ(player->cash(), 1000.0f);
+                EXPECT_FLOAT_EQ(player->displayedCash(), 1000.0f);
+                EXPECT_FALSE(player->destination().isNull());
+                EXPECT_EQ(getPlaySeconds(), 0);
+                // The whole galaxy in view for the first frame's information panel,
+                // not the stars the picks of start star and prize descended through.
+                EXPECT_GT(Galaxy::visibleStars().size(), 4000u);
+                pushQuit();
+            }
+        },
+        [&](int menuFrame) {
+            screens.push_back(MainMenu::currentScreen());
+            if (menuFrame == 0) {
+                // The title, then the main menu's "Instructions".
+                chooseMenuItem(ITEM_INSTRUCTIONS);
+                phase = 1;
+            } else if (phase == 1 && MainMenu::currentScreen() == SCREEN_INSTRUCTIONS) {
+                // Select leads back, then easy mode.
+                pushDown(SDLK_RETURN, 13);
+                pushDown(SDLK_DOWN);
+                pushDown(SDLK_DOWN);
+                pushDown(SDLK_RETURN, 13);
+                phase = 2;
+            }
+        });
+    EXPECT_EQ(phase, 2);
+    EXPECT_EQ(MainMenu::gameMode(), GAME_MODE_EASY);
+    EXPECT_EQ(screens.front(), SCREEN_TITLE);
+    EXPECT_EQ(screens.back(), SCREEN_MAIN_MENU);
+}
 
-    static void pushDown(SDLKey key, uint16_t unicode = 0) { pushEvent(keyDownEvent(key, KMOD_NONE, unicode)); }
-    static bool shown(const std::string& text)
-    {
-        for (int32_t i = 0; i < MessageLog::lineCount(); ++i)
-            if (MessageLog::lineText(i) == text)
-                return true;
-        return false;
-    }
-    // Game frames after the end loop (a next game was set up).
-    static int gamesAfterAnEndLoop()
-    {
-        int n = 0;
-        for (size_t i = 1; i < s_kinds.size(); ++i)
-            n += s_kinds[i - 1] == CLIENT_END_FRAME && s_kinds[i] == CLIENT_GAME_FRAME;
-        return n;
-    }
-    // Puts the ship right beside the prize star, bound for it: it arrives in this
-    // frame (0.05 light years is less than one frame's flight and, unlike a smaller
-    // step, is not lost in the rounding of a position far from the centre).
-    static void flyToThePrize()
-    {
-        Player* player = localPlayer();
-        player->setDestination(getPrizeStar());
-        player->setPosition(getPrizeStar().position() + Vec2(0.05f, 0.0f));
-        ASSERT_TRUE(player->isTravelling());
-    }
+// ---- The frame loop ----
 
-    static std::vector<ClientFrameKind> s_kinds;
+using ClientLoop = FrameScript;
 
-private:
-    static void observe(ClientFrameKind kind)
-    {
-        if (!s_clock) {
-            s_clock.reset(new FakeClock());
-            s_clock->set(SDL_GetTicks());
-        }
-        s_kinds.push_back(kind);
-        const int frame = s_frames++;
-        // A script that lost its way still ends.
-        if (frame > 20000) {
-            ADD_FAILURE() << "the script did not end the client";
-            pushQuit();
-            return;
-        }
-        s_step(kind, frame);
-    }
-
-    static std::function<void(ClientFrameKind, int)> s_step;
-    static std::unique_ptr<FakeClock> s_clock;
-    static int s_frames;
-};
-
-std::vector<ClientFrameKind> FrameScript::s_kinds;
-std::function<void(ClientFrameKind, int)> FrameScript::s_step;
-std::unique_ptr<FakeClock> FrameScript::s_clock;
-int FrameScript::s_frames = 0;
-
-TEST_F(FrameScript, ArrivingAtThePrizeWinsShowsTheEndScreenAndReturnStartsTheNextGame)
+TEST_F(ClientLoop, AWonGameEndsOnTheEndScreenAndTheNextStartsFromTheMenuWithNothingLeftOver)
 {
     int phase = 0;
     int32_t firstStart = -1;
@@ -164,10 +167,24 @@ TEST_F(FrameScript, ArrivingAtThePrizeWinsShowsTheEndScreenAndReturnStartsTheNex
         Player* player = localPlayer();
         switch (phase) {
         case 0:
-            // The first frame's update announced the start star; now fly to the prize.
+            // The first frame's update announced the start star. The game gathers
+            // what a new game must not keep: cargo, a clue, a name, another ship, a
+            // spent tank, an open trade, play time.
             if (frame == 1) {
                 firstStart = player->destination().id();
                 EXPECT_FALSE(isPrizeFound());
+                addToCargo(Artifact(1233));
+                addInformation(Information(CLUE_WITHIN, player->position(), 5000.0f, 0.0f));
+                player->setName("Captain Old");
+                remotePlayer(7).setName("Other");
+                player->setFuel(1.0f);
+                player->setCash(3.0f);
+                player->raiseLevel(UPGRADE_RADAR);
+                AlienDialog::handleInput(InputState(keyDownEvent(SDLK_RETURN, KMOD_NONE, 13)));
+                EXPECT_EQ(AlienDialog::state(), DIALOG_OFFER);
+            }
+            if (frame == 200) {
+                EXPECT_GT(getPlaySeconds(), 4);
                 flyToThePrize();
                 phase = 1;
             }
@@ -196,7 +213,8 @@ TEST_F(FrameScript, ArrivingAtThePrizeWinsShowsTheEndScreenAndReturnStartsTheNex
                 // The status bar's cash band keeps its green.
                 EXPECT_EQ(rgbAt(Screen::surface(), 483, 399) & 0xff00ff, 0u);
             }
-            if (shown("You have won the game!")) {
+            // The captain's name of this game announces the win.
+            if (shown("Captain Old has won the game!")) {
                 EXPECT_TRUE(shown("You have arrived at " + getPrizeStar().name() + "."));
                 pushDown(SDLK_RETURN, 13);
                 phase = 3;
@@ -204,10 +222,29 @@ TEST_F(FrameScript, ArrivingAtThePrizeWinsShowsTheEndScreenAndReturnStartsTheNex
             break;
         case 3:
             if (kind == CLIENT_GAME_FRAME) {
-                // A new game: the log was cleared, nothing is found, a new start star.
-                EXPECT_EQ(MessageLog::lineCount(), 0);
+                // A local game returns to the menu, and the new game starts from the
+                // reset: nothing found, an empty hold, no clues, a fresh ship on a new
+                // start star, the clock at zero, no other ships, no name, the dialog at
+                // its hail, and a log of the new game's lines alone.
+                EXPECT_EQ(menuLoops(), 2);
                 EXPECT_FALSE(isPrizeFound());
+                EXPECT_TRUE(getCargo().empty());
+                EXPECT_TRUE(copyInformationList().empty());
+                EXPECT_TRUE(g_plunderedIds.empty());
+                EXPECT_FLOAT_EQ(player->fuel(), player->tankCapacity());
+                EXPECT_FLOAT_EQ(player->displayedFuel(), player->tankCapacity());
+                EXPECT_FLOAT_EQ(player->cash(), START_CASH);
+                EXPECT_EQ(player->radarLevel(), 1);
+                EXPECT_FALSE(player->isTrading());
                 EXPECT_NE(player->destination().id(), getPrizeStar().id());
+                EXPECT_EQ(getPlaySeconds(), 0);
+                EXPECT_TRUE(remotePlayers().empty());
+                EXPECT_EQ(player->name(), "");
+                EXPECT_EQ(AlienDialog::state(), DIALOG_HAIL);
+                EXPECT_EQ(Navigator::zoomDepth(), 0);
+                EXPECT_EQ(MessageLog::lineCount(), 0);
+                EXPECT_EQ(texts(takeMessages()),
+                          (std::vector<std::string>{"", "Welcome to Quorvex!", "", prizeAnnouncement()}));
                 pushQuit();
                 phase = 4;
             }
@@ -221,73 +258,82 @@ TEST_F(FrameScript, ArrivingAtThePrizeWinsShowsTheEndScreenAndReturnStartsTheNex
     EXPECT_EQ(gamesAfterAnEndLoop(), 1);
 }
 
-TEST_F(FrameScript, EscapeAsksPlayGoesOnAfterNoPauseIgnoresACloseAndYesStartsANewGame)
+TEST_F(ClientLoop, EscapeAsksPlayGoesOnAfterNoPauseIgnoresACloseAndYesReturnsToTheMenu)
 {
     int phase = 0;
     int pausedAt = -1;
-    run([&](ClientFrameKind kind, int frame) {
-        EXPECT_EQ(kind, CLIENT_GAME_FRAME);
-        SDL_Surface* window = Screen::surface();
-        switch (phase) {
-        case 0:
-            if (frame == 2) {
-                // The frame takes Escape, the question the n.
+    int questionWaits = 0;
+    run(
+        [&](ClientFrameKind kind, int frame) {
+            EXPECT_EQ(kind, CLIENT_GAME_FRAME);
+            SDL_Surface* window = Screen::surface();
+            switch (phase) {
+            case 0:
+                if (frame == 2) {
+                    // The frame takes Escape, the question the n.
+                    pushDown(SDLK_ESCAPE, 27);
+                    pushDown(SDLK_n, 'n');
+                    phase = 1;
+                }
+                break;
+            case 1:
+                // The box as the question left it: the frame white, the inside shaded.
+                EXPECT_EQ(pixelAt(window, 90, 190), pixelFor(window, 0xffffffff));
+                EXPECT_EQ(pixelAt(window, 389, 289), pixelFor(window, 0xffffffff));
+                EXPECT_NE(pixelAt(window, 95, 285), pixelFor(window, 0x000000ff));
+                // A window close answers the question too, and play goes on.
                 pushDown(SDLK_ESCAPE, 27);
-                pushDown(SDLK_n, 'n');
-                phase = 1;
-            }
-            break;
-        case 1:
-            // The box as the question left it: the frame white, the inside shaded.
-            EXPECT_EQ(pixelAt(window, 90, 190), pixelFor(window, 0xffffffff));
-            EXPECT_EQ(pixelAt(window, 389, 289), pixelFor(window, 0xffffffff));
-            EXPECT_NE(pixelAt(window, 95, 285), pixelFor(window, 0x000000ff));
-            // A window close answers the question too, and play goes on.
-            pushDown(SDLK_ESCAPE, 27);
-            pushQuit();
-            phase = 2;
-            break;
-        case 2:
-            // p pauses; the close that comes while paused is dropped; p again resumes.
-            pushDown(SDLK_p, 'p');
-            pushQuit();
-            pushDown(SDLK_p, 'p');
-            pausedAt = frame;
-            phase = 3;
-            break;
-        case 3:
-            EXPECT_EQ(frame, pausedAt + 1);
-            pushDown(SDLK_m, 'm');
-            phase = 4;
-            break;
-        case 4:
-            if (shown("Sound Muted.")) {
+                pushQuit();
+                phase = 2;
+                break;
+            case 2:
+                // p pauses; the close that comes while paused is dropped; p again resumes.
+                pushDown(SDLK_p, 'p');
+                pushQuit();
+                pushDown(SDLK_p, 'p');
+                pausedAt = frame;
+                phase = 3;
+                break;
+            case 3:
+                EXPECT_EQ(frame, pausedAt + 1);
                 pushDown(SDLK_m, 'm');
-                phase = 5;
+                phase = 4;
+                break;
+            case 4:
+                if (shown("Sound Muted.")) {
+                    pushDown(SDLK_m, 'm');
+                    phase = 5;
+                }
+                break;
+            case 5:
+                if (shown("Sound Unmuted.")) {
+                    EXPECT_GT(MessageLog::lineCount(), 0);
+                    // The question waits a few passes for its answer this time.
+                    pushDown(SDLK_ESCAPE, 27);
+                    questionWaits = 0;
+                    phase = 6;
+                }
+                break;
+            case 6:
+                // y: back to the menu, which starts a new local game.
+                EXPECT_EQ(menuLoops(), 2);
+                EXPECT_EQ(MessageLog::lineCount(), 0);
+                pushQuit();
+                phase = 7;
+                break;
+            default:
+                break;
             }
-            break;
-        case 5:
-            if (shown("Sound Unmuted.")) {
-                EXPECT_GT(MessageLog::lineCount(), 0);
-                pushDown(SDLK_ESCAPE, 27);
+        },
+        nullptr,
+        [&]() {
+            if (phase == 6 && ++questionWaits == 5)
                 pushDown(SDLK_y, 'y');
-                phase = 6;
-            }
-            break;
-        case 6:
-            // y: back to the menu, which starts a new local game at once.
-            EXPECT_EQ(MessageLog::lineCount(), 0);
-            pushQuit();
-            phase = 7;
-            break;
-        default:
-            break;
-        }
-    });
+        });
     EXPECT_EQ(phase, 7);
 }
 
-TEST_F(FrameScript, AWindowCloseInTheEndLoopEndsTheProgramWithoutAnotherGame)
+TEST_F(ClientLoop, AWindowCloseInTheEndLoopEndsTheProgramWithoutAnotherGame)
 {
     int phase = 0;
     run([&](ClientFrameKind kind, int frame) {
@@ -306,9 +352,10 @@ TEST_F(FrameScript, AWindowCloseInTheEndLoopEndsTheProgramWithoutAnotherGame)
     });
     EXPECT_EQ(phase, 3);
     EXPECT_EQ(gamesAfterAnEndLoop(), 0);
+    EXPECT_EQ(menuLoops(), 1);
 }
 
-TEST_F(FrameScript, AnotherCaptainsWinEndsTheGameAndAClickLeavesTheEndScreen)
+TEST_F(ClientLoop, AnotherCaptainsWinEndsTheGameAndAClickLeavesTheEndScreen)
 {
     int phase = 0;
     run([&](ClientFrameKind kind, int frame) {
@@ -336,9 +383,10 @@ TEST_F(FrameScript, AnotherCaptainsWinEndsTheGameAndAClickLeavesTheEndScreen)
     });
     EXPECT_EQ(phase, 4);
     EXPECT_EQ(gamesAfterAnEndLoop(), 1);
+    EXPECT_EQ(menuLoops(), 2);
 }
 
-TEST_F(FrameScript, TypedTextTakesOnlyPrintableKeysAndEndsWithReturnOrAWindowClose)
+TEST_F(ClientLoop, TypedTextTakesOnlyPrintableKeysAndEndsWithReturnOrAWindowClose)
 {
     int phase = 0;
     run([&](ClientFrameKind, int frame) {
@@ -369,6 +417,117 @@ TEST_F(FrameScript, TypedTextTakesOnlyPrintableKeysAndEndsWithReturnOrAWindowClo
     });
     EXPECT_EQ(phase, 4);
     EXPECT_TRUE(TextEntry::quitRequested());
+}
+
+TEST_F(ClientLoop, ANewClueShowsOnTheMapAndTheMinimapInTheNextFrame)
+{
+    int phase = 0;
+    run([&](ClientFrameKind, int frame) {
+        const SDL_Rect wholeMinimap = rect(0, 0, MINIMAP_SIZE, MINIMAP_SIZE);
+        if (frame == 2) {
+            EXPECT_EQ(countPixelsOtherThan(Minimap::regionLayer(), wholeMinimap, 0), 0);
+            // The prize is not within 20,000 light years of the centre: a disc of 32
+            // pixels' radius on the minimap, of 96 on the whole-galaxy map.
+            addInformation(Information(CLUE_NOT_WITHIN, Vec2(0.0f, 0.0f), 20000.0f, 0.0f));
+            Navigator::markCluesChanged();
+            phase = 1;
+        } else if (phase == 1) {
+            EXPECT_FALSE(Navigator::cluesChanged());
+            EXPECT_GT(countPixelsOtherThan(Minimap::regionLayer(), wholeMinimap, 0), 3000);
+            // The tint over the map's centre, not over its corner.
+            const uint32_t centre = rgbAt(Screen::surface(), 240, 240);
+            const uint32_t corner = rgbAt(Screen::surface(), 470, 10);
+            EXPECT_GT(centre >> 16, 0x20u) << std::hex << centre;
+            EXPECT_LT(corner >> 16, 0x20u) << std::hex << corner;
+            pushQuit();
+            phase = 2;
+        }
+    });
+    EXPECT_EQ(phase, 2);
+}
+
+// A level-0 star with aliens of the race and no artifact.
+Star alienStar(int race)
+{
+    for (const Star& star : g_stars)
+        if (star.level() == 0 && star.hasAliens() && !star.hasArtifact() && static_cast<int>(star.alienRace()) == race)
+            return star;
+    return Star();
+}
+
+// Pixels of a patch of the map under the dialog's dark-blue veil.
+int veiledPixels()
+{
+    int veiled = 0;
+    for (int y = 440; y < 470; ++y)
+        for (int x = 10; x < 40; ++x) {
+            const uint32_t rgb = rgbAt(Screen::surface(), x, y);
+            veiled += (rgb & 0xff) >= 0x30 && (rgb >> 16) < 0x20 && ((rgb >> 8) & 0xff) < 0x20;
+        }
+    return veiled;
+}
+
+TEST_F(ClientLoop, ArrivingAtAliensOpensTheDialogWhichTakesTheInputUntilHomeLeavesIt)
+{
+    int phase = 0;
+    int waited = 0;
+    Star aliens;
+    run([&](ClientFrameKind kind, int frame) {
+        EXPECT_EQ(kind, CLIENT_GAME_FRAME);
+        Player* player = localPlayer();
+        switch (phase) {
+        case 0:
+            if (frame == 1) {
+                aliens = alienStar(RACE_INDUSTRIALIST);
+                ASSERT_FALSE(aliens.isNull());
+                player->setDestination(aliens);
+                player->setPosition(aliens.position() + Vec2(0.05f, 0.0f));
+                phase = 1;
+            }
+            break;
+        case 1:
+            // The arrival's update opened the contact; the dialog view is drawn
+            // over the map in place of the radar, typing its hail.
+            if (player->isTrading() && ++waited == 3) {
+                EXPECT_GT(veiledPixels(), 800);
+                EXPECT_TRUE(InfoPanel::isDirty());
+                // A map key goes to the dialog, which ignores it; select confirms.
+                pushDown(SDLK_5, '5');
+                pushDown(SDLK_RETURN, 13);
+                phase = 2;
+            }
+            break;
+        case 2:
+            if (AlienDialog::state() == DIALOG_OFFER) {
+                EXPECT_EQ(Navigator::zoomDepth(), 0);
+                EXPECT_FLOAT_EQ(Navigator::targetViewWidth(), FULL_VIEW_WIDTH);
+                EXPECT_TRUE(player->isTrading());
+                pushDown(SDLK_HOME);
+                phase = 3;
+            }
+            break;
+        case 3:
+            if (!player->isTrading()) {
+                // Home left the dialog at its hail; the map has the keys again.
+                EXPECT_EQ(AlienDialog::state(), DIALOG_HAIL);
+                pushDown(SDLK_5, '5');
+                phase = 4;
+            }
+            break;
+        case 4:
+            if (Navigator::zoomDepth() == 1) {
+                EXPECT_FALSE(player->isTrading());
+                pushQuit();
+                phase = 5;
+            }
+            break;
+        default:
+            break;
+        }
+        if (frame > 400)
+            pushQuit();
+    });
+    EXPECT_EQ(phase, 5);
 }
 
 }  // namespace

@@ -1,48 +1,15 @@
 #!/usr/bin/env bash
 # A whole local game in the real program, played by key and mouse events under Xvfb,
 # with the test layout (QUORVEX_TEST_LAYOUT) that puts an artifact star and the prize
-# in the start star's sector: Home, fly to the artifact star (the arrival scrolls into
-# the chat panel, the icon appears in the hold), Escape and n (the quit box, then play
-# on), p (the picture freezes) and p again, fly to the prize (the end screen types out
-# its text), Return (a new game), close. The PNGs stay in e2e-output/ for a person to
-# look at.
+# in the start star's sector: the title menu's local game, Home, fly to the artifact
+# star (the arrival scrolls into the chat panel, the icon appears in the hold), Escape
+# and n (the quit box, then play on), p (the picture freezes) and p again, fly to the
+# prize (the end screen types out its text), Return (the menu again), a second local
+# game, close. The PNGs stay in e2e-output/ for a person to look at.
 set -u
 QUORVEX=$1
 X11_CLOSE=$2
 . "$(dirname "$0")/lib/xvfb.sh"
-
-# Pixels of a crop of a shot that pass an awk test on r, g, b.
-count_pixels() {
-    local shot=$1 area=$2 test=$3
-    convert "$shot" -crop "$area" +repage -depth 8 txt:- |
-        awk -F'[(),]+' 'NR > 1 { r = $3 + 0; g = $4 + 0; b = $5 + 0; if ('"$test"') n++ } END { print n + 0 }'
-}
-
-shoot() {
-    screenshot "$WINDOW_ID" "$E2E_OUT/$1.png"
-    echo "$E2E_OUT/$1.png"
-}
-
-# Clicks a point of the window twice: the first click puts the cursor on the star
-# there, the second sends the ship.
-fly_to() {
-    local x=$1 y=$2
-    xtry xdotool mousemove --window "$WINDOW_ID" "$x" "$y" click 1 || fail "click at $x $y failed"
-    sleep 0.5
-    xtry xdotool click 1 || fail "second click at $x $y failed"
-}
-
-# wait_for SECONDS NAME AREA TEST MIN: shoots until at least MIN pixels of AREA pass TEST.
-wait_for() {
-    local limit=$1 name=$2 area=$3 test=$4 min=$5 i n shot
-    for i in $(seq 1 "$limit"); do
-        shot=$(shoot "$name")
-        n=$(count_pixels "$shot" "$area" "$test")
-        [ "$n" -ge "$min" ] && return 0
-        sleep 1
-    done
-    fail "$name: only $n pixels of $area passed '$test' after $limit s"
-}
 
 GREY='r > 66 && r < 86 && g > 66 && g < 86 && b > 66 && b < 86'
 LIT='r + g + b > 300'
@@ -53,16 +20,13 @@ export QUORVEX_TEST_LAYOUT=1
 start_xvfb
 start_game
 wait_window
-for i in $(seq 1 50); do
-    layout=$(grep -m1 '^Test layout: artifact' "$E2E_OUT/game.log")
-    [ -n "$layout" ] && break
-    sleep 0.1
-done
-[ -n "$layout" ] || fail "no test layout in the log: $(tail -3 "$E2E_OUT/game.log")"
+menu_choose $MENU_LOCAL_GAME title
+layout=$(wait_log 20 '^Test layout: artifact')
 numbers='s/.* at \([0-9]*\) \([0-9]*\), prize .* at \([0-9]*\) \([0-9]*\)$/\1 \2 \3 \4/'
 read -r ax ay px py <<<"$(echo "$layout" | sed "$numbers")"
 echo "$layout"
-sleep 2
+wait_game
+sleep 1
 
 start=$(shoot start)
 # The empty hold of capacity 1: one grey square in slot 0 (window 489..503, 371..385).
@@ -70,7 +34,7 @@ start=$(shoot start)
 chat_start=$(count_pixels "$start" 320x184+480+160 "$LIT")
 
 send_keys "$WINDOW_ID" Home
-sleep 3
+wait_star_level home
 fly_to "$ax" "$ay"
 # Arrived: the artifact's icon covers the grey square.
 wait_for 60 arrived 15x15+489+371 "!($GREY)" 200
@@ -109,10 +73,16 @@ text=$(count_pixels "$won" 400x300+40+90 "$WHITE")
 [ "$text" -gt 1000 ] || fail "the end screen shows little text ($text white pixels)"
 
 send_keys "$WINDOW_ID" Return
-sleep 2
+# A local game returns to the menu: its items where the map and the end screen were.
+wait_for 20 menu_again 250x160+300+300 "$WHITE" 300
+menu=$(shoot menu_again)
+[ "$(count_pixels "$menu" 40x40+430+430 "$VEIL")" -lt 100 ] || fail "the end screen stayed after Return"
+menu_choose $MENU_LOCAL_GAME
+wait_game
+sleep 1
 next=$(shoot next_game)
-[ "$(count_pixels "$next" 40x40+430+430 "$VEIL")" -lt 100 ] || fail "the end screen stayed after Return"
+[ "$(count_pixels "$next" 15x15+489+371 "$GREY")" -eq 225 ] || fail "the next game's hold is not empty"
 
 close_and_wait "$WINDOW_ID" 5
 [ "$GAME_STATUS" = "0" ] || fail "the game exited with status $GAME_STATUS"
-echo "whole game passed: $start $arrived $quit $paused1 $playing $won $next"
+echo "whole game passed: $start $arrived $quit $paused1 $playing $won $menu $next"

@@ -325,6 +325,8 @@ TEST_F(ClientMessagesTest, AKickStartsALocalGameAsFreshAsANewSetup)
     EXPECT_TRUE(isPrize(getPrizeStar().artifact()));
     EXPECT_FALSE(m_local.destination().isNull());
     EXPECT_EQ(m_local.position(), m_local.destination().position());
+    // The whole galaxy in view, not the stars the picks descended through.
+    EXPECT_GT(Galaxy::visibleStars().size(), 4000u);
     EXPECT_EQ(g_localResets, 1);
     EXPECT_EQ(g_connectionEnds, std::vector<ConnectionEnd>{CONNECTION_KICKED});
 }
