@@ -22,7 +22,6 @@ const char* const MINIMAP_IMAGE_PATH = "./Sheets/Galaxy160.jpg";
 namespace {
 
 const uint32_t TRANSPARENT_COLOUR = 0x000000ff;
-const int MARKER_CENTRE = MARKER_SIZE / 2;
 // The minimap shows the galaxy at a third of the 480-pixel picture's scale.
 const int MINIMAP_REDUCTION = 3;
 const int PICTURE_PIXEL_MIN = 1;
@@ -54,18 +53,6 @@ SDL_Surface* makeSurface(int w, int h, bool colourKey)
     if (s && colourKey)
         SDL_SetColorKey(s, SDL_SRCCOLORKEY, 0);
     return s;
-}
-
-void clearMarker(SDL_Surface* marker)
-{
-    boxColor(marker, 0, 0, static_cast<Sint16>(marker->w - 1), static_cast<Sint16>(marker->h - 1),
-             TRANSPARENT_COLOUR);
-}
-
-void filledPieAt(SDL_Surface* s, int radius, int from, int to, uint32_t colour)
-{
-    filledPieColor(s, MARKER_CENTRE, MARKER_CENTRE, static_cast<Sint16>(radius), static_cast<Sint16>(from),
-                   static_cast<Sint16>(to), colour);
 }
 
 // Blits a marker with its centre on the minimap pixel of a galaxy point, clipped to
@@ -265,12 +252,7 @@ void Minimap::drawPlayerMarker(Player player)
     int x = 0, y = 0;
     if (!marker || !minimapPixel(player.position(), x, y))
         return;
-    const int phase = markerPhase(currentTicks());
-    const uint32_t colour = player.colour();
-    clearMarker(marker);
-    filledPieAt(marker, 8, phase, phase + 90, colour);
-    filledPieAt(marker, 8, phase + 180, phase + 270, colour);
-    filledCircleColor(marker, MARKER_CENTRE, MARKER_CENTRE, 5, TRANSPARENT_COLOUR);
+    paintShipMarker(marker, player.colour(), markerPhase(currentTicks()));
     SDL_Rect covered;
     if (blitMarker(marker, player.position(), covered))
         g_minimapDirtyRects.push_back(covered);
@@ -282,17 +264,7 @@ void Minimap::drawCursorReticle()
     int x = 0, y = 0;
     if (!marker || !minimapPixel(Navigator::viewCentre(), x, y))
         return;
-    const int phase = markerPhase(currentTicks());
-    clearMarker(marker);
-    const int radii[5] = {8, 6, 9, 7, 5};
-    for (int i = 0; i < 5; ++i) {
-        const uint32_t colour = i < 2 ? CURSOR_INNER_COLOUR : CURSOR_OUTER_COLOUR;
-        const Sint16 r = static_cast<Sint16>(radii[i]);
-        arcColor(marker, MARKER_CENTRE, MARKER_CENTRE, r, static_cast<Sint16>(phase + 270),
-                 static_cast<Sint16>(phase + 360), colour);
-        arcColor(marker, MARKER_CENTRE, MARKER_CENTRE, r, static_cast<Sint16>(phase + 90),
-                 static_cast<Sint16>(phase + 180), colour);
-    }
+    paintCursorMarker(marker, markerPhase(currentTicks()));
     blitMarker(marker, Navigator::viewCentre(), g_minimapReticleRect);
 }
 
@@ -303,10 +275,7 @@ void Minimap::drawPrizeMarker()
     int x = 0, y = 0;
     if (!marker || !minimapPixel(prize, x, y))
         return;
-    const int phase = markerPhase(currentTicks());
-    clearMarker(marker);
-    filledPieAt(marker, 6, phase + 270, phase + 360, PRIZE_MARKER_COLOUR);
-    filledPieAt(marker, 6, phase + 90, phase + 180, PRIZE_MARKER_COLOUR);
+    paintPrizeMarker(marker, markerPhase(currentTicks()));
     blitMarker(marker, prize, g_minimapPrizeMarkerRect);
 }
 

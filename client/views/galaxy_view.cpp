@@ -31,8 +31,6 @@ const int GRID_DIGIT_MAX_LEFT = 119;
 const int GRID_DIGIT_INSET = 10;
 const int MARKER_MIN_PIXEL = 1;
 const int MARKER_MAX_PIXEL = 479;
-const int MARKER_CENTRE = 10;
-const uint32_t TRANSPARENT_COLOUR = 0x000000ff;
 
 SDL_Surface* g_galaxySurface = nullptr;
 SDL_Surface* g_playerMarkerSurface = nullptr;
@@ -231,47 +229,18 @@ void blitMarker(SDL_Surface* marker, int x, int y)
     SDL_SetClipRect(screen, &oldClip);
 }
 
-void clearMarker(SDL_Surface* marker)
-{
-    boxColor(marker, 0, 0, static_cast<Sint16>(marker->w - 1), static_cast<Sint16>(marker->h - 1),
-             TRANSPARENT_COLOUR);
-}
-
-// Filled quarter pies over a .. a + 90 and a + 180 .. a + 270.
-void twoQuarterPies(SDL_Surface* s, int radius, int a, uint32_t colour)
-{
-    filledPieColor(s, MARKER_CENTRE, MARKER_CENTRE, static_cast<Sint16>(radius), static_cast<Sint16>(a),
-                   static_cast<Sint16>(a + 90), colour);
-    filledPieColor(s, MARKER_CENTRE, MARKER_CENTRE, static_cast<Sint16>(radius), static_cast<Sint16>(a + 180),
-                   static_cast<Sint16>(a + 270), colour);
-}
-
-SDL_Surface* makeMarkerSurface(int w, int h)
-{
-    SDL_Surface* s = createSurface16(w, h, SDL_HWSURFACE);
-    if (s)
-        SDL_SetColorKey(s, SDL_SRCCOLORKEY, 0);
-    return s;
-}
-
 int currentPhase() { return markerPhase(currentTicks()); }
 
 }  // namespace
 
 void setGalaxyOverlayHook(GalaxyOverlayHook hook) { g_overlayHook = hook; }
 
-int markerPhase(uint32_t ticks)
-{
-    const uint32_t down = 0u - ticks;
-    return static_cast<int>((down / 5u) % 360u);
-}
-
 GalaxyView::GalaxyView()
 {
     g_galaxySurface = createSurface16(GALAXY_VIEW_SIZE, GALAXY_VIEW_SIZE, SDL_HWSURFACE);
-    g_playerMarkerSurface = makeMarkerSurface(SHIP_MARKER_WIDTH, MARKER_SIZE);
-    g_cursorSurface = makeMarkerSurface(MARKER_SIZE, MARKER_SIZE);
-    g_prizeMarkerSurface = makeMarkerSurface(MARKER_SIZE, MARKER_SIZE);
+    g_playerMarkerSurface = createMarkerSurface(SHIP_MARKER_WIDTH, MARKER_SIZE);
+    g_cursorSurface = createMarkerSurface(MARKER_SIZE, MARKER_SIZE);
+    g_prizeMarkerSurface = createMarkerSurface(MARKER_SIZE, MARKER_SIZE);
     g_viewRect = {0, 0, GALAXY_VIEW_SIZE, GALAXY_VIEW_SIZE};
     // The files are read now; decoding the largest picture takes a few hundred
     // milliseconds, so the pictures are decoded on a worker while the client starts
@@ -361,9 +330,7 @@ void GalaxyView::drawPlayerMarker(Player player)
     if (!g_playerMarkerSurface || !markerPixel(player.position(), x, y))
         return;
     const uint32_t colour = player.colour();
-    clearMarker(g_playerMarkerSurface);
-    twoQuarterPies(g_playerMarkerSurface, 8, currentPhase(), colour);
-    filledCircleColor(g_playerMarkerSurface, MARKER_CENTRE, MARKER_CENTRE, 5, TRANSPARENT_COLOUR);
+    paintShipMarker(g_playerMarkerSurface, colour, currentPhase());
     const std::string name = player.name();
     if (!name.empty()) {
         FontManager::setBitmapFont(DEFAULT_BITMAP_FONT);
@@ -377,17 +344,7 @@ void GalaxyView::drawCursor()
     int x = 0, y = 0;
     if (!g_cursorSurface || !markerPixel(Navigator::cursorPosition(), x, y))
         return;
-    const int phase = currentPhase();
-    clearMarker(g_cursorSurface);
-    const int radii[5] = {8, 6, 9, 7, 5};
-    for (int i = 0; i < 5; ++i) {
-        const uint32_t colour = i < 2 ? CURSOR_INNER_COLOUR : CURSOR_OUTER_COLOUR;
-        const Sint16 r = static_cast<Sint16>(radii[i]);
-        arcColor(g_cursorSurface, MARKER_CENTRE, MARKER_CENTRE, r, static_cast<Sint16>(phase + 270),
-                 static_cast<Sint16>(phase + 360), colour);
-        arcColor(g_cursorSurface, MARKER_CENTRE, MARKER_CENTRE, r, static_cast<Sint16>(phase + 90),
-                 static_cast<Sint16>(phase + 180), colour);
-    }
+    paintCursorMarker(g_cursorSurface, currentPhase());
     blitMarker(g_cursorSurface, x, y);
 }
 
@@ -396,11 +353,6 @@ void GalaxyView::drawPrizeMarker()
     int x = 0, y = 0;
     if (!g_prizeMarkerSurface || !markerPixel(getPrizeStar().position(), x, y))
         return;
-    const int phase = currentPhase();
-    clearMarker(g_prizeMarkerSurface);
-    filledPieColor(g_prizeMarkerSurface, MARKER_CENTRE, MARKER_CENTRE, 6, static_cast<Sint16>(phase + 270),
-                   static_cast<Sint16>(phase + 360), PRIZE_MARKER_COLOUR);
-    filledPieColor(g_prizeMarkerSurface, MARKER_CENTRE, MARKER_CENTRE, 6, static_cast<Sint16>(phase + 90),
-                   static_cast<Sint16>(phase + 180), PRIZE_MARKER_COLOUR);
+    paintPrizeMarker(g_prizeMarkerSurface, currentPhase());
     blitMarker(g_prizeMarkerSurface, x, y);
 }

@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "SDL.h"
+#include "client/views/markers.h"
 
 class Player;
 
@@ -23,19 +24,12 @@ const int GALAXY_DETAIL_WINDOW_SIZE = 1440;
 
 const uint32_t GRID_COLOUR = 0x3f3fffff;
 const uint32_t GRID_DIGIT_COLOUR = 0xffffffff;
-const uint32_t CURSOR_INNER_COLOUR = 0x3fff3fff;
-const uint32_t CURSOR_OUTER_COLOUR = 0x0f0f0fff;
-const uint32_t PRIZE_MARKER_COLOUR = 0xffffffff;
 const int SHIP_MARKER_WIDTH = 120;
-const int MARKER_SIZE = 20;
 
 // Called in every frame between the composition and the blit, with the composed
 // picture reachable through GalaxyView::surface (the clue overlay's entry).
 typedef void (*GalaxyOverlayHook)();
 void setGalaxyOverlayHook(GalaxyOverlayHook hook);
-
-// The rotation shared by every turning marker: one degree less every 5 ms.
-int markerPhase(uint32_t ticks);
 
 class GalaxyView {
 public:
