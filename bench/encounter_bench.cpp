@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "SDL.h"
+#include "bench/bench_window.h"
 #include "client/fonts.h"
 #include "client/input.h"
 #include "client/panels/info_panel.h"
@@ -25,25 +26,11 @@
 
 namespace {
 
-SDL_Event returnKey()
-{
-    SDL_Event e{};
-    e.type = SDL_KEYDOWN;
-    e.key.type = SDL_KEYDOWN;
-    e.key.state = SDL_PRESSED;
-    e.key.keysym.sym = SDLK_RETURN;
-    return e;
-}
-
 // The window and the encounter's components, the local ship trading at a level-0
 // star with aliens of the race and an artifact they want in the hold.
 struct EncounterWorld {
     explicit EncounterWorld(int race)
     {
-        setenv("SDL_VIDEODRIVER", "dummy", 0);
-        SDL_Init(SDL_INIT_NOPARACHUTE);
-        screen = new Screen();
-        FontManager::init();
         if (g_stars.size() < static_cast<size_t>(LEVEL0_STAR_COUNT))
             Galaxy::generate();
         Navigator::reset();
@@ -75,10 +62,8 @@ struct EncounterWorld {
         delete galaxy;
         clearCargo();
         setLocalPlayer(nullptr);
-        delete screen;
-        SDL_Quit();
     }
-    Screen* screen;
+    BenchWindow window;
     GalaxyView* galaxy;
     InfoPanel* panel;
     AlienDialogView* view;
@@ -91,7 +76,7 @@ struct EncounterWorld {
 void encounterFrames(benchmark::State& state, int race, int confirms, int restartEvery)
 {
     EncounterWorld world(race);
-    const InputState confirm(returnKey());
+    const InputState confirm(benchKeyDown(SDLK_RETURN));
     long frames = 0;
     long typing = 0;
     std::vector<double> times;

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "SDL.h"
+#include "bench/bench_window.h"
 #include "client/app.h"
 #include "client/fonts.h"
 #include "client/input.h"
@@ -34,8 +35,8 @@
 #include "client/screens/menu_screen.h"
 #include "client/sound.h"
 #include "client/views/galaxy_view.h"
-#include "world/message_log.h"
 #include "world/galaxy.h"
+#include "world/message_log.h"
 #include "world/navigation.h"
 #include "world/player.h"
 #include "world/util/clock.h"
@@ -49,26 +50,17 @@ double msBetween(Clock::time_point a, Clock::time_point b)
     return std::chrono::duration<double, std::milli>(b - a).count();
 }
 
-uint32_t sdlTicks() { return SDL_GetTicks(); }
-void sdlDelay(uint32_t ms) { SDL_Delay(ms); }
-
 struct MenuWindow {
     MenuWindow()
     {
-        setenv("SDL_VIDEODRIVER", "dummy", 0);
-        SDL_Init(SDL_INIT_NOPARACHUTE);
-        screen = new Screen();
-        FontManager::init();
         MainMenu::init();
         menu = new MenuScreen();
     }
     ~MenuWindow()
     {
         delete menu;
-        delete screen;
-        SDL_Quit();
     }
-    Screen* screen;
+    BenchWindow window;
     MenuScreen* menu;
 };
 
@@ -211,8 +203,7 @@ int runStartupScenario(int, char**)
     const char* video = std::getenv("SDL_VIDEODRIVER");
     std::printf("Start-up phases (%s video, %s audio):\n", video ? video : "x11", std::getenv("SDL_AUDIODRIVER"));
     PhaseLog log;
-    setTickSource(sdlTicks);
-    setSleepFunction(sdlDelay);
+    useSdlClock(true);
     SDL_Init(SDL_INIT_NOPARACHUTE);
     log.end("SDL start");
     {
@@ -295,8 +286,7 @@ int runStartupScenario(int, char**)
         setLocalPlayer(nullptr);
     }
     SDL_Quit();
-    setTickSource(nullptr);
-    setSleepFunction(nullptr);
+    useSdlClock(false);
 
     // The same start-up as the client itself runs it, up to its first menu frame.
     g_clientStart = Clock::now();

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "SDL.h"
+#include "bench/bench_window.h"
 #include "client/fonts.h"
 #include "client/panels/clue_overlay.h"
 #include "client/panels/minimap.h"
@@ -55,10 +56,6 @@ const int32_t BENCH_RANDOM_SEED = 20090;
 struct OverlayWorld {
     OverlayWorld()
     {
-        setenv("SDL_VIDEODRIVER", "dummy", 0);
-        SDL_Init(SDL_INIT_NOPARACHUTE);
-        screen = new Screen();
-        FontManager::init();
         setLocalPlayer(&player);
         view = new GalaxyView();
         radar = new Radar();
@@ -84,8 +81,6 @@ struct OverlayWorld {
         delete radar;
         delete view;
         setLocalPlayer(nullptr);
-        delete screen;
-        SDL_Quit();
     }
     // Settles the camera on the ship's path at a depth, the deeper levels made; at
     // the star level the cursor lands on the ship's star.
@@ -111,7 +106,7 @@ struct OverlayWorld {
         g_viewChanged = false;
         g_informationList = twentyClues();
     }
-    Screen* screen;
+    BenchWindow window;
     Player player;
     GalaxyView* view;
     Radar* radar;
