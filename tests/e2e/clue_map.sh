@@ -44,7 +44,6 @@ mini_outline=$(count_pixels "$galaxy" $MINIMAP "$OUTLINE")
 # The star level after Home: the prize's sector is the ship's, and stays possible.
 send_keys "$WINDOW_ID" Home
 wait_star_level clues_home
-wait_steady 10 clues_home 480x40+0+0
 home="$E2E_OUT/clues_home.png"
 
 close_and_wait "$WINDOW_ID" 5

@@ -103,7 +103,7 @@ encounter() {
 
     # The first upgrade, highlighted now, bought: less cash, a longer level bar.
     send_keys "$WINDOW_ID" Return
-    sleep 1
+    wait_change 10 "${name}_upgraded" "$sold" "$CASH"
     wait_text 10 "${name}_upgraded" $MAP
     local upgraded="$E2E_OUT/${name}_upgraded.png"
     [ "$(cash_changed "$sold" "$upgraded")" -gt 20 ] || fail "$name: the upgrade changed no cash"

@@ -79,8 +79,8 @@ done
 # Easy mode: every level cell filled to its end, the fuel bar full.
 menu_choose $MENU_EASY_GAME
 wait_game
-sleep 1
-easy=$(shoot easy_game)
+wait_steady 20 easy_game 320x84+480+396
+easy=$E2E_OUT/easy_game.png
 convert "$easy" -crop 320x84+480+396 +repage "$E2E_OUT/easy_status_bar.png"
 colours=('r > 150 && g < 40 && b > 100' 'r < 40 && g > 100 && b > 160' 'r > 100 && g > 160 && b < 40')
 for column in 0 1 2; do

@@ -38,7 +38,7 @@ id=$WINDOW_ID
 xdotool windowfocus --sync "$id" 2>/dev/null || true
 menu_choose $MENU_LOCAL_GAME title
 wait_game
-sleep 2
+wait_settled 30 depth0_settled 480x480+0+0
 
 depth0="$E2E_OUT/view_depth0.png"
 capture "$id" "$depth0"
@@ -47,7 +47,7 @@ lit0=$(count_map_pixels "$depth0" lit)
 
 # Three zoom-ins into the middle cell: the bulge in the finest picture.
 send_keys "$id" 5 5 5
-sleep 4
+wait_settled 60 depth3_settled 480x480+0+0
 depth3="$E2E_OUT/view_depth3.png"
 capture "$id" "$depth3"
 right3=$(count_map_pixels "$depth3" lit 3x480+477+0)
@@ -60,7 +60,7 @@ fi
 
 # Four more reach the star level.
 send_keys "$id" 5 5 5 5
-sleep 4
+wait_settled 60 depth7_settled 480x480+0+0
 depth7="$E2E_OUT/view_depth7.png"
 capture "$id" "$depth7"
 cursor=$(count_map_pixels "$depth7" cursor)
@@ -70,7 +70,7 @@ lit7=$(count_map_pixels "$depth7" lit)
 
 # Home: the own ship's sector at the star level, with the ship's marker and the cursor on its star.
 send_keys "$id" Home
-sleep 4
+wait_star_level home_settled 60
 home="$E2E_OUT/view_home.png"
 capture "$id" "$home"
 cursor_home=$(count_map_pixels "$home" cursor)

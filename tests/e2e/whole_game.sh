@@ -26,11 +26,9 @@ numbers='s/.* at \([0-9]*\) \([0-9]*\), prize .* at \([0-9]*\) \([0-9]*\)$/\1 \2
 read -r ax ay px py <<<"$(echo "$layout" | sed "$numbers")"
 echo "$layout"
 wait_game
-sleep 1
-
-start=$(shoot start)
 # The empty hold of capacity 1: one grey square in slot 0 (window 489..503, 371..385).
-[ "$(count_pixels "$start" 15x15+489+371 "$GREY")" -eq 225 ] || fail "no empty slot in the hold at the start"
+wait_for 20 start 15x15+489+371 "$GREY" 225
+start=$E2E_OUT/start.png
 chat_start=$(count_pixels "$start" 320x184+480+160 "$LIT")
 
 send_keys "$WINDOW_ID" Home
@@ -38,39 +36,37 @@ wait_star_level home
 fly_to "$ax" "$ay"
 # Arrived: the artifact's icon covers the grey square.
 wait_for 60 arrived 15x15+489+371 "!($GREY)" 200
-sleep 3
-arrived=$(shoot arrived)
-chat_arrived=$(count_pixels "$arrived" 320x184+480+160 "$LIT")
-[ "$chat_arrived" -gt "$chat_start" ] || fail "no new line in the chat panel ($chat_start, then $chat_arrived lit)"
+# ...and the arrival's lines scroll into the chat panel.
+wait_for 60 arrived 320x184+480+160 "$LIT" $((chat_start + 1))
+arrived=$E2E_OUT/arrived.png
 
 send_keys "$WINDOW_ID" Escape
-sleep 1
-quit=$(shoot quit)
-[ "$(count_pixels "$quit" 300x1+90+190 "$WHITE")" -eq 300 ] || fail "no quit box frame at y 190"
+wait_for 20 quit 300x1+90+190 "$WHITE" 300
+quit=$E2E_OUT/quit.png
 [ "$(count_pixels "$quit" 1x100+389+190 "$WHITE")" -eq 100 ] || fail "no quit box frame at x 389"
 [ "$(count_pixels "$quit" 234x18+123+231 "$WHITE")" -gt 300 ] || fail "no question in the quit box"
 [ "$(count_pixels "$quit" 298x98+91+191 'r + g + b == 0')" -eq 0 ] || fail "black pixels in the quit box"
 send_keys "$WINDOW_ID" n
-sleep 1
+# The box goes; the map is drawn where its frame was.
+wait_for 20 resumed 300x1+90+190 "!($WHITE)" 150
 
-# Paused: the markers stop turning; nothing is drawn until p comes again.
+# Paused: the markers stop turning; nothing is drawn until p comes again. Once two
+# shots agree the pause has begun; a second later the picture must still be the same.
 send_keys "$WINDOW_ID" p
-sleep 1
-paused1=$(shoot paused1)
+wait_steady 20 paused1 480x480+0+0
+paused1=$E2E_OUT/paused1.png
 sleep 1
 paused2=$(shoot paused2)
 compare -metric AE "$paused1" "$paused2" null: 2>/dev/null || fail "the picture changed while paused"
 send_keys "$WINDOW_ID" p
-sleep 1
-playing=$(shoot playing)
-compare -metric AE "$paused2" "$playing" null: 2>/dev/null && fail "the picture stood still after the pause"
+wait_change 20 playing "$paused2" 800x480+0+0
+playing=$E2E_OUT/playing.png
 
 fly_to "$px" "$py"
 wait_for 60 won 40x40+430+430 "$VEIL" 1000
-sleep 4
-won=$(shoot won)
-text=$(count_pixels "$won" 400x300+40+90 "$WHITE")
-[ "$text" -gt 1000 ] || fail "the end screen shows little text ($text white pixels)"
+# The end screen types its text out over the veil.
+wait_for 60 won 400x300+40+90 "$WHITE" 1000
+won=$E2E_OUT/won.png
 
 send_keys "$WINDOW_ID" Return
 # A local game returns to the menu: its items where the map and the end screen were.
@@ -79,9 +75,8 @@ menu=$(shoot menu_again)
 [ "$(count_pixels "$menu" 40x40+430+430 "$VEIL")" -lt 100 ] || fail "the end screen stayed after Return"
 menu_choose $MENU_LOCAL_GAME
 wait_game
-sleep 1
-next=$(shoot next_game)
-[ "$(count_pixels "$next" 15x15+489+371 "$GREY")" -eq 225 ] || fail "the next game's hold is not empty"
+wait_for 20 next_game 15x15+489+371 "$GREY" 225
+next=$E2E_OUT/next_game.png
 
 close_and_wait "$WINDOW_ID" 5
 [ "$GAME_STATUS" = "0" ] || fail "the game exited with status $GAME_STATUS"

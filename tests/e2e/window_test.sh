@@ -16,13 +16,17 @@ geometry=$(xtry xdotool getwindowgeometry "$id" | sed -n 's/.*Geometry: //p')
 icon=$(xtry xprop -id "$id" WM_ICON_NAME | sed -n 's/.*= "\(.*\)"/\1/p')
 [ "$icon" = "Quorvex" ] || fail "icon title is '$icon'"
 
-sleep 2
+# The first picture: shots until the window is no longer all black.
 shot="$E2E_OUT/window.png"
-screenshot "$id" "$shot"
+for i in $(seq 1 80); do
+    screenshot "$id" "$shot"
+    mean=$(convert "$shot" -colorspace Gray -format '%[fx:mean]' info:)
+    awk -v m="$mean" 'BEGIN { exit !(m > 0.001) }' && break
+    sleep 0.25
+done
 size=$(identify -format '%wx%h' "$shot")
 [ "$size" = "800x480" ] || fail "screenshot is $size"
-mean=$(convert "$shot" -colorspace Gray -format '%[fx:mean]' info:)
-awk -v m="$mean" 'BEGIN { exit !(m > 0.001) }' || fail "the window is all black (mean $mean)"
+awk -v m="$mean" 'BEGIN { exit !(m > 0.001) }' || fail "the window is all black after 20 s (mean $mean)"
 
 close_and_wait "$id" 5
 [ "$GAME_STATUS" = "0" ] || fail "the game exited with status $GAME_STATUS"

@@ -143,16 +143,22 @@ wait_for() {
     fail "$name: only $n pixels of $area passed '$test' after $limit s"
 }
 
-# wait_steady SECONDS NAME AREA: shoots until two shots in a row agree on AREA (the
-# text has been typed out, the camera has settled); the last shot stays as NAME.png.
+# wait_steady SECONDS NAME AREA: shoots until three shots in a row agree on AREA (the
+# text has been typed out, the camera has settled; three, so that one slow frame on a
+# busy machine is not taken for a still picture); the last shot stays as NAME.png.
 wait_steady() {
-    local limit=$1 name=$2 area=$3 i previous="$E2E_OUT/$2.previous.png" shot
+    local limit=$1 name=$2 area=$3 i previous="$E2E_OUT/$2.previous.png" shot calm=0
     shoot "$name" >/dev/null
     for i in $(seq 1 $((limit * 4))); do
         sleep 0.25
         cp "$E2E_OUT/$name.png" "$previous"
         shot=$(shoot "$name")
         if compare -metric AE -extract "$area" "$previous" "$shot" null: 2>/dev/null; then
+            calm=$((calm + 1))
+        else
+            calm=0
+        fi
+        if [ "$calm" -ge 2 ]; then
             rm -f "$previous"
             return 0
         fi
@@ -183,6 +189,44 @@ fly_to() {
     xtry xdotool mousemove --window "$WINDOW_ID" "$x" "$y" click 1 || fail "click at $x $y failed"
     sleep 0.5
     xtry xdotool click 1 || fail "second click at $x $y failed"
+}
+
+# wait_change SECONDS NAME REFERENCE AREA: shoots until AREA differs from the same
+# area of the REFERENCE shot (the picture moves again); the last shot stays as NAME.png.
+wait_change() {
+    local limit=$1 name=$2 reference=$3 area=$4 i shot
+    for i in $(seq 1 $((limit * 4))); do
+        shot=$(shoot "$name")
+        compare -metric AE -extract "$area" "$reference" "$shot" null: 2>/dev/null || return 0
+        sleep 0.25
+    done
+    fail "$name: $area still the same as $reference after $limit s"
+}
+
+# wait_settled SECONDS NAME AREA [MAX]: shoots until three shots in a row differ in
+# at most MAX pixels of AREA from one to the next (default 1200: the turning markers
+# of the ship, the cursor and the prize, while a moving camera changes nearly every
+# pixel of the map; three shots, so that one slow frame on a busy machine is not taken
+# for a camera at rest); the last shot stays as NAME.png.
+wait_settled() {
+    local limit=$1 name=$2 area=$3 max=${4:-1200} i previous="$E2E_OUT/$2.previous.png" shot diff calm=0
+    shoot "$name" >/dev/null
+    for i in $(seq 1 $((limit * 4))); do
+        sleep 0.25
+        cp "$E2E_OUT/$name.png" "$previous"
+        shot=$(shoot "$name")
+        diff=$(compare -metric AE -extract "$area" "$previous" "$shot" null: 2>&1 >/dev/null | cut -d' ' -f1)
+        if [ -n "$diff" ] && [ "${diff%%.*}" -le "$max" ] 2>/dev/null; then
+            calm=$((calm + 1))
+        else
+            calm=0
+        fi
+        if [ "$calm" -ge 2 ]; then
+            rm -f "$previous"
+            return 0
+        fi
+    done
+    fail "$name: $area still moving after $limit s (last difference $diff pixels)"
 }
 
 # The main menu's items, by index.
