@@ -144,26 +144,9 @@ wait_for() {
 }
 
 # wait_steady SECONDS NAME AREA: shoots until three shots in a row agree on AREA (the
-# text has been typed out, the camera has settled; three, so that one slow frame on a
-# busy machine is not taken for a still picture); the last shot stays as NAME.png.
+# text has been typed out, the camera has settled); the last shot stays as NAME.png.
 wait_steady() {
-    local limit=$1 name=$2 area=$3 i previous="$E2E_OUT/$2.previous.png" shot calm=0
-    shoot "$name" >/dev/null
-    for i in $(seq 1 $((limit * 4))); do
-        sleep 0.25
-        cp "$E2E_OUT/$name.png" "$previous"
-        shot=$(shoot "$name")
-        if compare -metric AE -extract "$area" "$previous" "$shot" null: 2>/dev/null; then
-            calm=$((calm + 1))
-        else
-            calm=0
-        fi
-        if [ "$calm" -ge 2 ]; then
-            rm -f "$previous"
-            return 0
-        fi
-    done
-    fail "$name: $area still changing after $limit s"
+    wait_settled "$1" "$2" "$3" 0
 }
 
 # wait_log SECONDS PATTERN: waits until a line of the game's log matches the
