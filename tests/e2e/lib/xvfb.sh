@@ -351,6 +351,44 @@ chat_count() {
     chat_messages | grep -c -E "^($1)\$"
 }
 
+# The player colours by id (0xRRGGBB of the game's table, as "r g b").
+PLAYER_RGB=("252 0 0" "63 239 31" "255 207 0" "31 191 223" "255 0 159" "0 239 223" "255 159 0" "159 0 255"
+    "0 239 127" "255 111 79" "0 95 159" "255 0 175" "79 0 255" "255 159 111" "159 255 0" "255 0 255")
+
+# colour_test ID: the awk test for the exact colour of that player, as the game's
+# 16-bit screen (5 bits red, 6 green, 5 blue) shows it.
+colour_test() {
+    local rgb
+    read -r -a rgb <<<"${PLAYER_RGB[$(($1 % 16))]}"
+    echo "r == $((rgb[0] & 248)) && g == $((rgb[1] & 252)) && b == $((rgb[2] & 248))"
+}
+
+# pause_freezes NAME: p pauses the current game, whose whole picture (the play clock
+# with it) then stands still, and p again lets it go on; NAME_paused.png and
+# NAME_playing.png stay.
+pause_freezes() {
+    local name=$1 i frozen=
+    send_keys "$WINDOW_ID" p
+    for i in $(seq 1 20); do
+        shoot "${name}_before" >/dev/null
+        sleep 1.5
+        shoot "${name}_paused" >/dev/null
+        if compare -metric AE "$E2E_OUT/${name}_before.png" "$E2E_OUT/${name}_paused.png" null: 2>/dev/null; then
+            frozen=1
+            break
+        fi
+    done
+    rm -f "$E2E_OUT/${name}_before.png"
+    [ -n "$frozen" ] || fail "$name: the picture never stood still after p"
+    send_keys "$WINDOW_ID" p
+    for i in $(seq 1 40); do
+        shoot "${name}_playing" >/dev/null
+        compare -metric AE "$E2E_OUT/${name}_paused.png" "$E2E_OUT/${name}_playing.png" null: 2>/dev/null || return 0
+        sleep 0.25
+    done
+    fail "$name: the picture stood still after the second p"
+}
+
 # ---- The real server ----
 
 # start_server SCALE: the dedicated server with its clocks SCALE times faster
