@@ -250,6 +250,17 @@ void addCluesOfEachRace(const Vec2& prizePosition, const SectorPath& prizePath)
     logLine("Test layout: clues of the three races");
 }
 
+// A start star without an artifact and without aliens, as the set-up picks them (a
+// bounded number of tries): the first keys go to the map, not to a dialog.
+void startAwayFromContacts(Player& player)
+{
+    for (int attempt = 0; attempt < START_ATTEMPTS; ++attempt) {
+        if (!player.destination().hasArtifact() && !player.destination().hasAliens())
+            return;
+        placeLocalPlayerAtStart();
+    }
+}
+
 // The network layout's picks in the star-level view of the prize's sector, the same
 // for every captain of the game but the start star, which the captain's id chooses.
 struct NetworkPicks {
@@ -327,12 +338,7 @@ void applyNetworkTestLayout(const GameSetup& setup)
                 picks.artifact.star.name() + " at " + pixelText(picks.artifact) + ", prize " +
                 picks.prize.star.name() + " at " + pixelText(picks.prize));
     } else {
-        // Still a start without a contact, so that the first keys go to the map.
-        for (int attempt = 0; attempt < START_ATTEMPTS; ++attempt) {
-            if (!player->destination().hasArtifact() && !player->destination().hasAliens())
-                break;
-            placeLocalPlayerAtStart();
-        }
+        startAwayFromContacts(*player);
         logLine("Test layout: network: the prize's sector has no room for the layout");
     }
     if (request.kind == "clues")
@@ -343,6 +349,15 @@ void applyNetworkTestLayout(const GameSetup& setup)
 }
 
 bool testLayoutRequested() { return !layoutRequest().kind.empty(); }
+
+void applyKickTestLayout()
+{
+    Player* player = localPlayer();
+    if (!player || layoutRequest().kind.empty())
+        return;
+    startAwayFromContacts(*player);
+    logLine("Test layout: local game after a kick, start " + player->destination().name());
+}
 
 bool testChatEchoRequested()
 {

@@ -34,6 +34,10 @@
 //       "Test layout: network: the prize's sector has no room for the layout".
 // "clues" then adds the three clues for the server's prize, "radar L" sets the level.
 //
+// In the local game that a kick on the end screen goes on to (its prize chosen by the
+// kick), every layout only starts the ship at a star without an artifact or aliens:
+//       "Test layout: local game after a kick, start NAME"
+//
 // QUORVEX_TEST_CHAT_ECHO: every line the chat panel takes into its shown lines is also
 // written to standard output, as "Chat: " and the line (a long message comes as
 // several lines, each continuation beginning with two blanks, as the panel wraps it),
@@ -63,6 +67,10 @@ void applyNetworkTestLayout(const GameSetup& setup);
 // setups the server sends before the real clients join). Needs the level-0 galaxy;
 // leaves the galaxy at level 1 and the view reset.
 bool networkTestLayoutFits(const GameSetup& setup);
+
+// In the set-up of the local game after a kick on the end screen, after the ship's
+// placement: the kick's form of the layout above.
+void applyKickTestLayout();
 
 // Whether the chat panel's lines are echoed (read once).
 bool testChatEchoRequested();
