@@ -232,6 +232,9 @@ void setUpCommon(const ClientState& state)
         if (testLayoutRequested())
             applyTestLayout();
         MessageLog::addPlainMessage(prizeAnnouncement());
+    } else if (testLayoutRequested() && MainMenu::gameMode() == GAME_MODE_LOCAL) {
+        // The local game a kick on the end screen goes on to.
+        applyKickTestLayout();
     }
     // After the prize's choice, whose descent through the sectors leaves its own
     // stars in the list: the information panel counts this list in the first frame,

@@ -4,6 +4,7 @@
 #include "client/screens/alien_dialog.h"
 #include "client/screens/main_menu.h"
 #include "client/sound.h"
+#include "client/test_layout.h"
 #include "net/client.h"
 #include "net/player_messages.h"
 #include "world/cargo.h"
@@ -40,6 +41,10 @@ void applyGameSetup(const GameSetup& setup)
     // Clearing the found flag also ends the end screen of the last network game.
     resetForNewGame();
     placeLocalPlayerAtStart();
+    // End-to-end tests only: their layout's start in the prize's sector, told to the
+    // others by the one "SHIP" below.
+    if (testLayoutRequested())
+        applyNetworkTestLayout(setup);
     if (Player* player = localPlayer())
         sendShipUpdate(*player);
     resetClock();

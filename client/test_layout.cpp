@@ -1,5 +1,6 @@
 #include "client/test_layout.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <functional>
 #include <sstream>
@@ -17,6 +18,7 @@
 #include "world/util/log.h"
 
 const char* const TEST_LAYOUT_VARIABLE = "QUORVEX_TEST_LAYOUT";
+const char* const TEST_CHAT_ECHO_VARIABLE = "QUORVEX_TEST_CHAT_ECHO";
 
 namespace {
 
@@ -25,6 +27,14 @@ const int START_ATTEMPTS = 200;
 const int VIEW_MARGIN = 40;
 // Targets this close on the screen could be confused by a click.
 const int MIN_PIXEL_GAP = 24;
+// The network layout's targets stay this far inside the view of the prize's sector
+// (whose stars are few): clicks there still land well on the map.
+const int NETWORK_VIEW_MARGIN = 20;
+// Free start stars the network layout needs, so that two captains start apart.
+const size_t NETWORK_START_STARS = 2;
+// A start star lies this far from the artifact star and the prize on the screen, so
+// that the flight from it lasts long enough to be watched (about two seconds).
+const int NETWORK_START_GAP = 60;
 // The clues' trade stars lie at least this far from the prize, so that the shapes
 // they rule out show on the whole-galaxy map.
 const float CLUE_TRADE_DISTANCE = 20000.0f;
@@ -60,11 +70,11 @@ struct Target {
     int y = 0;
 };
 
-// The stars of the star-level view of the ship's sector (as Home shows it once
-// settled) that the test may aim at.
-std::vector<Target> targetsInHomeView(const Player& player, const std::function<bool(const Star&)>& wanted)
+// The stars of the star-level view of a sector (as Home shows it once settled, for
+// the ship's sector) that the test may aim at: inside the view by the margin, not
+// plundered.
+std::vector<Target> targetsInView(const SectorPath& path, int margin, const std::function<bool(const Star&)>& wanted)
 {
-    const SectorPath path = player.sectorPath();
     const SectorPath old = Navigator::sectorPath();
     g_zoomDepth = MAX_ZOOM_DEPTH;
     g_sectorPath = path;
@@ -73,19 +83,26 @@ std::vector<Target> targetsInHomeView(const Player& player, const std::function<
     Navigator::setViewCentre(centre);
     Navigator::setViewWidth(width);
     Galaxy::followSectorPath(old, path, MAX_ZOOM_DEPTH);
-    Galaxy::linkVisibleStars(player.position());
+    Galaxy::linkVisibleStars(centre);
     std::vector<Target> targets;
     for (const Star& star : Galaxy::visibleStars()) {
-        if (!wanted(star) || star == player.destination() || Galaxy::isPlundered(star))
+        if (!wanted(star) || Galaxy::isPlundered(star))
             continue;
         Target t;
         t.star = star;
         (star.position() - centre).toScreen(t.x, t.y, width);
-        if (t.x < VIEW_MARGIN || t.y < VIEW_MARGIN || t.x > 480 - VIEW_MARGIN || t.y > 480 - VIEW_MARGIN)
+        if (t.x < margin || t.y < margin || t.x > 480 - margin || t.y > 480 - margin)
             continue;
         targets.push_back(t);
     }
     return targets;
+}
+
+std::vector<Target> targetsInHomeView(const Player& player, const std::function<bool(const Star&)>& wanted)
+{
+    const Star own = player.destination();
+    return targetsInView(player.sectorPath(), VIEW_MARGIN,
+                         [&](const Star& star) { return wanted(star) && !(star == own); });
 }
 
 float distance(const Vec2& a, const Vec2& b) { return (a - b).length(); }
@@ -208,14 +225,14 @@ void applyEncounterLayout(Player& player, int race)
 }
 
 // One clue of each race, as a trade at a star far from the prize would give it.
-void addCluesOfEachRace()
+void addCluesOfEachRace(const Vec2& prizePosition, const SectorPath& prizePath)
 {
     for (int race = 0; race < RACE_COUNT; ++race) {
         SectorPath path;
         Star trade;
         for (int attempt = 0; attempt < CLUE_TRADE_ATTEMPTS; ++attempt) {
             trade = Galaxy::pickRandomStar(path, false);
-            if (!trade.isNull() && distance(trade.position(), getPrizeStar().position()) > CLUE_TRADE_DISTANCE)
+            if (!trade.isNull() && distance(trade.position(), prizePosition) > CLUE_TRADE_DISTANCE)
                 break;
         }
         ClueSituation situation;
@@ -223,8 +240,8 @@ void addCluesOfEachRace()
         situation.rarity = race;
         situation.tradeStarId = trade.id();
         situation.shipPosition = trade.position();
-        situation.prizePosition = getPrizeStar().position();
-        situation.prizePath = getPrizeSectorPath();
+        situation.prizePosition = prizePosition;
+        situation.prizePath = prizePath;
         situation.shipPath = path;
         for (const Information& record : makeClue(situation).records)
             addInformation(record);
@@ -233,9 +250,123 @@ void addCluesOfEachRace()
     logLine("Test layout: clues of the three races");
 }
 
+// A start star without an artifact and without aliens, as the set-up picks them (a
+// bounded number of tries): the first keys go to the map, not to a dialog.
+void startAwayFromContacts(Player& player)
+{
+    for (int attempt = 0; attempt < START_ATTEMPTS; ++attempt) {
+        if (!player.destination().hasArtifact() && !player.destination().hasAliens())
+            return;
+        placeLocalPlayerAtStart();
+    }
+}
+
+// The network layout's picks in the star-level view of the prize's sector, the same
+// for every captain of the game but the start star, which the captain's id chooses.
+struct NetworkPicks {
+    bool fits = false;
+    Target prize;
+    Target artifact;
+    std::vector<Target> starts;
+};
+
+bool apart(const Target& a, const Target& b, int gap)
+{
+    const int dx = a.x - b.x;
+    const int dy = a.y - b.y;
+    return dx * dx + dy * dy >= gap * gap;
+}
+
+// Leaves the galaxy at level 1 and the view reset.
+NetworkPicks networkPicks(const GameSetup& setup)
+{
+    NetworkPicks picks;
+    const std::vector<Target> all =
+        targetsInView(setup.prizeSectorPath, NETWORK_VIEW_MARGIN, [](const Star&) { return true; });
+    Galaxy::truncateToLevel(1);
+    Navigator::reset();
+    bool prizeSeen = false;
+    for (const Target& t : all) {
+        if (t.star.id() == setup.prizeId) {
+            picks.prize = t;
+            prizeSeen = true;
+        }
+    }
+    if (!prizeSeen)
+        return picks;
+    bool artifactSeen = false;
+    for (const Target& t : all) {
+        if (t.star.id() == setup.prizeId || !t.star.hasArtifact() || t.star.hasAliens() ||
+            !apart(t, picks.prize, MIN_PIXEL_GAP))
+            continue;
+        if (!artifactSeen || distance(t.star.position(), setup.prizePosition) <
+                                 distance(picks.artifact.star.position(), setup.prizePosition))
+            picks.artifact = t;
+        artifactSeen = true;
+    }
+    if (!artifactSeen)
+        return picks;
+    for (const Target& t : all) {
+        if (!t.star.hasArtifact() && !t.star.hasAliens() && apart(t, picks.prize, NETWORK_START_GAP) &&
+            apart(t, picks.artifact, NETWORK_START_GAP))
+            picks.starts.push_back(t);
+    }
+    picks.fits = picks.starts.size() >= NETWORK_START_STARS;
+    return picks;
+}
+
 }  // namespace
 
+bool networkTestLayoutFits(const GameSetup& setup) { return networkPicks(setup).fits; }
+
+void applyNetworkTestLayout(const GameSetup& setup)
+{
+    Player* player = localPlayer();
+    const LayoutRequest& request = layoutRequest();
+    if (!player || request.kind.empty() || request.kind == "encounter")
+        return;
+    const NetworkPicks picks = networkPicks(setup);
+    if (picks.fits) {
+        const int32_t id = std::max(player->id(), 0);
+        const Target& start = picks.starts[static_cast<size_t>(id) % picks.starts.size()];
+        player->sectorPath() = setup.prizeSectorPath;
+        player->setDestination(start.star);
+        player->setPosition(start.star.position());
+        Navigator::setCursorStar(player->destination());
+        Navigator::setCursorPosition(player->position());
+        logLine("Test layout: network start " + start.star.name() + " at " + pixelText(start) + ", artifact " +
+                picks.artifact.star.name() + " at " + pixelText(picks.artifact) + ", prize " +
+                picks.prize.star.name() + " at " + pixelText(picks.prize));
+    } else {
+        startAwayFromContacts(*player);
+        logLine("Test layout: network: the prize's sector has no room for the layout");
+    }
+    if (request.kind == "clues")
+        addCluesOfEachRace(setup.prizePosition, setup.prizeSectorPath);
+    else if (request.kind == "radar")
+        player->setLevel(UPGRADE_RADAR, request.number);
+    Galaxy::updateVisibleStars();
+}
+
 bool testLayoutRequested() { return !layoutRequest().kind.empty(); }
+
+void applyKickTestLayout()
+{
+    Player* player = localPlayer();
+    if (!player || layoutRequest().kind.empty())
+        return;
+    startAwayFromContacts(*player);
+    logLine("Test layout: local game after a kick, start " + player->destination().name());
+}
+
+bool testChatEchoRequested()
+{
+    static const bool requested = [] {
+        const char* value = std::getenv(TEST_CHAT_ECHO_VARIABLE);
+        return value != nullptr && value[0] != '\0';
+    }();
+    return requested;
+}
 
 void applyTestLayout()
 {
@@ -250,7 +381,7 @@ void applyTestLayout()
     if (!applyPrizeLayout(*player))
         return;
     if (request.kind == "clues") {
-        addCluesOfEachRace();
+        addCluesOfEachRace(getPrizeStar().position(), getPrizeSectorPath());
         finish(*player);
     } else if (request.kind == "radar") {
         player->setLevel(UPGRADE_RADAR, request.number);

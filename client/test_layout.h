@@ -1,10 +1,11 @@
-// A test-only layout of a local game, for the end-to-end tests that play the real
-// program by key and mouse events: one environment setting, QUORVEX_TEST_LAYOUT, read
-// once at start and doing nothing when absent or empty. Its first word picks the
-// layout; every layout starts the ship at a star without an artifact or aliens (the
-// first keys go to the map, not to a dialog) and logs where
-// its targets stand in the galaxy view after Home (window pixels), so that a test can
-// fly there with two clicks each.
+// Test-only settings for the end-to-end tests that play the real program by key and
+// mouse events. Each is an environment setting read once at start and doing nothing
+// when absent or empty.
+//
+// QUORVEX_TEST_LAYOUT, a layout of the game. Its first word picks the layout; every
+// local layout starts the ship at a star without an artifact or aliens (the first
+// keys go to the map, not to a dialog) and logs where its targets stand in the galaxy
+// view after Home (window pixels), so that a test can fly there with two clicks each.
 //
 //   "encounter R": the ship's star-level sector (the view Home shows) holds a star with
 //     aliens of race R (0 Ancient, 1 Industrialist, 2 Futurist) and no artifact, and
@@ -19,9 +20,34 @@
 //     the clue engine as trades at three stars far from the prize would make them
 //     (rarity r from the aliens of race r): "Test layout: clues of the three races".
 //   "radar L": the plain layout with the Radar upgrade at level L (1..10).
+//
+// In a network game the server chooses the prize, so every layout but "encounter"
+// works within the prize's star-level sector instead, at each game setup: when that
+// sector's view holds the prize, an artifact star without aliens and at least two
+// stars without either, all inside it and apart on the screen, the ship starts at one
+// of those free stars (the captain's id picks it, so that two captains start at
+// different stars) and the line names the three targets, the artifact star being the
+// one nearest the prize, the same for every captain:
+//       "Test layout: network start NAME at X Y, artifact NAME at X Y, prize NAME at X Y"
+// Otherwise the ship starts at a random star without an artifact or aliens and the
+// line reads
+//       "Test layout: network: the prize's sector has no room for the layout".
+// "clues" then adds the three clues for the server's prize, "radar L" sets the level.
+//
+// In the local game that a kick on the end screen goes on to (its prize chosen by the
+// kick), every layout only starts the ship at a star without an artifact or aliens:
+//       "Test layout: local game after a kick, start NAME"
+//
+// QUORVEX_TEST_CHAT_ECHO: every line the chat panel takes into its shown lines is also
+// written to standard output, as "Chat: " and the line (a long message comes as
+// several lines, each continuation beginning with two blanks, as the panel wraps it),
+// so that a test can read the chat panel of a real client from outside.
 #pragma once
 
-extern const char* const TEST_LAYOUT_VARIABLE;  // "QUORVEX_TEST_LAYOUT"
+struct GameSetup;
+
+extern const char* const TEST_LAYOUT_VARIABLE;     // "QUORVEX_TEST_LAYOUT"
+extern const char* const TEST_CHAT_ECHO_VARIABLE;  // "QUORVEX_TEST_CHAT_ECHO"
 
 // Reads the setting (once; later calls give the first answer).
 bool testLayoutRequested();
@@ -31,3 +57,20 @@ bool testLayoutRequested();
 // at level 0 and the view reset, as the set-up had them. Tries a bounded number of
 // start stars; when none fits, it logs that and leaves the game as it was.
 void applyTestLayout();
+
+// In a network game, right after the game setup placed the ship at its random start
+// (before the ship's "SHIP" goes out): the network layout above. The galaxy is left at
+// level 1 and the view reset, with the visible list made anew.
+void applyNetworkTestLayout(const GameSetup& setup);
+// Whether the network layout finds its targets for the setup (the same test that
+// applyNetworkTestLayout makes; for a test's scripted captain, which looks at the
+// setups the server sends before the real clients join). Needs the level-0 galaxy;
+// leaves the galaxy at level 1 and the view reset.
+bool networkTestLayoutFits(const GameSetup& setup);
+
+// In the set-up of the local game after a kick on the end screen, after the ship's
+// placement: the kick's form of the layout above.
+void applyKickTestLayout();
+
+// Whether the chat panel's lines are echoed (read once).
+bool testChatEchoRequested();

@@ -41,6 +41,18 @@ bool accepted(const PayloadReader& reader, const char* command, const std::strin
     return false;
 }
 
+// The local ship is not among the remote ones: once the server has told the local
+// player its id, a line that names that id as another captain's comes only from a
+// hostile server, and is refused.
+bool otherCaptainsId(const char* command, const std::string& payload, int32_t id)
+{
+    const Player* local = localPlayer();
+    if (!local || local->name().empty() || local->id() != id)
+        return true;
+    logRefusedMessage(command, payload, "id: the local player's own");
+    return false;
+}
+
 bool readCaptain(const char* command, const std::string& payload, CaptainFields& fields)
 {
     PayloadReader reader(payload);
@@ -54,7 +66,7 @@ bool readIdAlone(const char* command, const std::string& payload, int32_t& id)
     PayloadReader reader(payload);
     id = reader.id("id");
     reader.expectEnd();
-    return accepted(reader, command, payload);
+    return accepted(reader, command, payload) && otherCaptainsId(command, payload, id);
 }
 
 bool readShip(const std::string& payload, ShipFields& fields)
@@ -68,7 +80,7 @@ bool readShip(const std::string& payload, ShipFields& fields)
     for (int i = 0; i < UPGRADE_LEVEL_COUNT; ++i)
         fields.levels[i] = reader.integer(g_upgradeNames[static_cast<size_t>(i)].c_str(), 0, MAX_UPGRADE_LEVEL);
     reader.expectEnd();
-    return accepted(reader, CMD_SHIP, payload);
+    return accepted(reader, CMD_SHIP, payload) && otherCaptainsId(CMD_SHIP, payload, fields.id);
 }
 
 bool readTalk(const std::string& payload, TalkFields& fields)
@@ -105,7 +117,7 @@ bool onIdenMessage(const std::string& payload)
 bool onPlayMessage(const std::string& payload)
 {
     CaptainFields fields;
-    if (!readCaptain(CMD_PLAY, payload, fields))
+    if (!readCaptain(CMD_PLAY, payload, fields) || !otherCaptainsId(CMD_PLAY, payload, fields.id))
         return false;
     Player& player = remotePlayer(fields.id);
     player.setName(fields.name);
@@ -116,7 +128,7 @@ bool onPlayMessage(const std::string& payload)
 bool onJoinMessage(const std::string& payload)
 {
     CaptainFields fields;
-    if (!readCaptain(CMD_JOIN, payload, fields))
+    if (!readCaptain(CMD_JOIN, payload, fields) || !otherCaptainsId(CMD_JOIN, payload, fields.id))
         return false;
     if (Player* local = localPlayer())
         sendShipUpdate(*local);

@@ -6,9 +6,11 @@
 #include "client/fonts.h"
 #include "client/panels/text_entry.h"
 #include "client/screen.h"
+#include "client/test_layout.h"
 #include "client/views/transform.h"
 #include "world/message_log.h"
 #include "world/player.h"
+#include "world/util/log.h"
 
 namespace {
 
@@ -71,6 +73,8 @@ void ChatPanel::drawMessageLines()
             return;
         MessageLog::promotePendingMessage();
         g_messageScroll = 0;
+        if (testChatEchoRequested())
+            logLine("Chat: " + MessageLog::lineText(MessageLog::lineCount() - 1));
     } else {
         ++g_messageScroll;
     }

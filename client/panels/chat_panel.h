@@ -4,7 +4,9 @@
 // player's colour. The panel is the only taker of the log's pending messages: it
 // promotes the next one each time the last has settled (17 frames a line). Once the
 // last line has settled and nothing is pending, the message area costs nothing and
-// the screen keeps its picture there; the input line is drawn every frame.
+// the screen keeps its picture there; the input line is drawn every frame. With the
+// test-only QUORVEX_TEST_CHAT_ECHO (client/test_layout.h) every promoted line is also
+// logged.
 #pragma once
 
 #include <cstdint>

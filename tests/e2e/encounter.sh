@@ -24,20 +24,6 @@ SLOT1=15x15+521+371
 CASH=320x20+480+396
 PORTRAIT=160x160+480+0
 
-# wait_text SECONDS NAME AREA: shoots until the white pixels of AREA stop changing (the
-# dialog has typed its text out; the turning markers under the veil are not white).
-wait_text() {
-    local limit=$1 name=$2 area=$3 i n previous=-1 shot
-    for i in $(seq 1 $((limit * 4))); do
-        shot=$(shoot "$name")
-        n=$(count_white "$shot" "$area")
-        [ "$n" -gt 0 ] && [ "$n" -eq "$previous" ] && return 0
-        previous=$n
-        sleep 0.25
-    done
-    fail "$name: the text in $area did not settle within $limit s"
-}
-
 # Pixels of the cash band that differ between two shots.
 cash_changed() {
     compare -metric AE -extract "$CASH" "$1" "$2" null: 2>&1 >/dev/null | cut -d' ' -f1

@@ -239,7 +239,14 @@ TEST_F(ClientMessagesTest, HostileLinesAreDroppedWithALogLineAndTouchNothing)
         "ARTI 140625 -12345.7 2500.5 7 3 9 1 5 5",                   // a setup readGameSetup refuses
         "ARTI 140625 nan 2500.5 7 3 9 1 5 5 2",
         "ARTI",
+        // The local player's own id as another captain's: no ghost of the local ship.
+        "SHIP 3 1.000 2.000 3.000 4.000" + levels,
+        "PLAY 3 Me",
+        "JOIN 3 Me",
+        "VICT 3",
+        "PART 3",
     };
+    handleServerMessage("IDEN 3 Me");
     // Another captain whose state must survive every refused line.
     handleServerMessage("PLAY 7 Other");
     handleServerMessage("SHIP 7 5.000 6.000 7.000 8.000 2 3 4 5 6 7");

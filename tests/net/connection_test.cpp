@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "net/scrambler.h"
@@ -27,7 +29,36 @@ std::string scrambleKeepingZeros(const std::string& text)
 
 std::string line(size_t length, char fill) { return std::string(length, fill) + "\n"; }
 
+uint32_t frozenTicks() { return 1000; }
+
 }  // namespace
+
+// The client points the tick seam at its clock when it starts, while the sender
+// threads of a connection may be reading the clock: changing the seam is safe from
+// another thread (the thread sanitizer's build shows a race otherwise).
+TEST(ConnectionClock, TheTickSourceMayChangeWhileAnotherThreadReadsTheClock)
+{
+    Connection connection;
+    std::atomic<bool> stop{false};
+    std::atomic<long> reads{0};
+    std::thread reader([&] {
+        while (!stop) {
+            const int32_t since = connection.msSinceReceive();
+            (void)since;
+            ++reads;
+        }
+    });
+    while (reads == 0)
+        std::this_thread::yield();
+    for (int i = 0; i < 1000; ++i)
+        setTickSource(i % 2 ? frozenTicks : nullptr);
+    const long before = reads;
+    while (reads == before)
+        std::this_thread::yield();
+    stop = true;
+    reader.join();
+    setTickSource(nullptr);
+}
 
 TEST(ConnectionQueue, CommandsGetOneBlankEvenWithoutPayload)
 {

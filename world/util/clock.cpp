@@ -1,5 +1,6 @@
 #include "world/util/clock.h"
 
+#include <atomic>
 #include <chrono>
 #include <thread>
 
@@ -17,8 +18,10 @@ void threadSleep(uint32_t ms)
     std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 }
 
-TickSource g_tickSource = steadyTicks;
-SleepFunction g_sleepFunction = threadSleep;
+// The seams are read by a connection's sender threads as well as the main thread,
+// which sets them when the client starts.
+std::atomic<TickSource> g_tickSource{steadyTicks};
+std::atomic<SleepFunction> g_sleepFunction{threadSleep};
 
 int32_t g_frameTime = FRAME_MS;
 uint32_t g_frameStart = 0;
@@ -27,11 +30,11 @@ uint32_t g_clockAccum = 0;
 
 }  // namespace
 
-uint32_t currentTicks() { return g_tickSource(); }
+uint32_t currentTicks() { return g_tickSource.load()(); }
 
 void setTickSource(TickSource source) { g_tickSource = source ? source : steadyTicks; }
 
-void sleepMs(uint32_t ms) { g_sleepFunction(ms); }
+void sleepMs(uint32_t ms) { g_sleepFunction.load()(ms); }
 
 void setSleepFunction(SleepFunction sleeper) { g_sleepFunction = sleeper ? sleeper : threadSleep; }
 

@@ -1,6 +1,7 @@
 // The frame clock (every frame lasts at least FRAME_MS and reports its length) and
 // the play clock (time spent in the current game, pauses excluded). Time comes from
 // one tick seam: the client points it at SDL's millisecond counter, tests at a fake.
+// The seams may be set while other threads (a connection's senders) read the clock.
 #pragma once
 
 #include <cstdint>

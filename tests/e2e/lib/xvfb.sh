@@ -1,13 +1,25 @@
 # Shared helpers for the end-to-end scripts: a private Xvfb display, the game's
 # window, screenshots and pixel counts, the game's log, the title menu and a
-# window-manager style close request.
-# Source it after setting QUORVEX (the binary) and X11_CLOSE (the close tool).
+# window-manager style close request; for network games several clients on one
+# display, the real server and a scripted captain.
+# Source it after setting QUORVEX (the binary) and X11_CLOSE (the close tool), and
+# PROTOCOL_CLIENT (the scripted captain) for a network game.
 
 E2E_OUT=${E2E_OUT:-$PWD/e2e-output}
 mkdir -p "$E2E_OUT"
+# The screen of the private display (two game windows need one above the other).
+E2E_SCREEN=${E2E_SCREEN:-1024x768x24}
+# The log of the game the helpers act on (use_client switches it).
+GAME_LOG=$E2E_OUT/game.log
+# Further processes of the script, ended with the display.
+E2E_PIDS=()
 
+# A failure inside a command substitution ends the script too, not only its subshell.
+E2E_MAIN_PID=$$
+trap 'exit 1' USR1
 fail() {
     echo "FAIL: $*" >&2
+    [ "$BASHPID" != "$E2E_MAIN_PID" ] && kill -USR1 "$E2E_MAIN_PID"
     exit 1
 }
 
@@ -32,7 +44,7 @@ start_xvfb() {
         n=$((200 + RANDOM % 700))
         lock="/tmp/.X${n}-lock"
         [ -e "$lock" ] || [ -e "/tmp/.X11-unix/X${n}" ] && continue
-        Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp >"$E2E_OUT/xvfb.log" 2>&1 &
+        Xvfb ":$n" -screen 0 "$E2E_SCREEN" -nolisten tcp >"$E2E_OUT/xvfb.log" 2>&1 &
         XVFB_PID=$!
         for i in $(seq 1 100); do
             kill -0 "$XVFB_PID" 2>/dev/null || break
@@ -51,7 +63,11 @@ start_xvfb() {
 }
 
 stop_all() {
+    local pid
     [ -n "${GAME_PID:-}" ] && kill "$GAME_PID" 2>/dev/null
+    for pid in "${E2E_PIDS[@]}"; do
+        kill "$pid" 2>/dev/null
+    done
     [ -n "${XVFB_PID:-}" ] && kill "$XVFB_PID" 2>/dev/null
     wait 2>/dev/null
     return 0
@@ -60,21 +76,21 @@ stop_all() {
 # Starts the game in the current directory; sets GAME_PID.
 start_game() {
     # The real X11 driver on the private display, whatever the test environment says.
-    SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy "$QUORVEX" "$@" >"$E2E_OUT/game.log" 2>&1 &
+    SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy "$QUORVEX" "$@" >"$GAME_LOG" 2>&1 &
     GAME_PID=$!
 }
 
-# Waits up to 20 s for the window titled exactly "Quorvex"; sets WINDOW_ID
+# Waits up to 20 s for the game's window, titled exactly "Quorvex"; sets WINDOW_ID
 # (call it directly, not in a subshell).
 wait_window() {
     local i id
     for i in $(seq 1 200); do
-        id=$(xdotool search --name '^Quorvex$' 2>/dev/null | head -n 1)
+        id=$(xdotool search --all --pid "$GAME_PID" --name '^Quorvex$' 2>/dev/null | head -n 1)
         if [ -n "$id" ]; then
             WINDOW_ID=$id
             return 0
         fi
-        kill -0 "$GAME_PID" 2>/dev/null || fail "the game ended before its window appeared: $(tail -5 "$E2E_OUT/game.log")"
+        kill -0 "$GAME_PID" 2>/dev/null || fail "the game ended before its window appeared: $(tail -5 "$GAME_LOG")"
         sleep 0.1
     done
     fail "no window named Quorvex appeared"
@@ -89,7 +105,8 @@ screenshot() {
 send_keys() {
     local id=$1
     shift
-    xtry xdotool key --window "$id" --delay 120 "$@"
+    # (Without a window manager xdotool warns that no window has the focus.)
+    xtry xdotool key --window "$id" --delay 120 "$@" 2>/dev/null
 }
 
 # Asks the window to close and waits up to $2 seconds (default 5) for the game to end;
@@ -101,6 +118,7 @@ close_and_wait() {
         if ! kill -0 "$GAME_PID" 2>/dev/null; then
             wait "$GAME_PID"
             GAME_STATUS=$?
+            forget_pid "$GAME_PID"
             GAME_PID=
             return 0
         fi
@@ -115,6 +133,18 @@ count_pixels() {
     local shot=$1 area=$2 test=$3
     convert "$shot" -crop "$area" +repage -depth 8 txt:- |
         awk -F'[(),]+' 'NR > 1 { r = $3 + 0; g = $4 + 0; b = $5 + 0; if ('"$test"') n++ } END { print n + 0 }'
+}
+
+# centroid SHOT AREA TEST: the mean window position "x y" of the pixels of a crop
+# that pass an awk test on r, g, b, or "none" when there are none.
+centroid() {
+    local shot=$1 area=$2 test=$3 x0 y0
+    x0=$(echo "$area" | cut -d+ -f2)
+    y0=$(echo "$area" | cut -d+ -f3)
+    convert "$shot" -crop "$area" +repage -depth 8 txt:- |
+        awk -F'[(),:]+' -v x0="$x0" -v y0="$y0" 'NR > 1 { r = $4 + 0; g = $5 + 0; b = $6 + 0
+            if ('"$test"') { n++; sx += $1; sy += $2 } }
+            END { if (n) printf "%d %d\n", x0 + sx / n, y0 + sy / n; else print "none" }'
 }
 
 # Pixels of a crop whose red, green and blue all exceed 200 (white text): the same
@@ -149,20 +179,35 @@ wait_steady() {
     wait_settled "$1" "$2" "$3" 0
 }
 
+# wait_text SECONDS NAME AREA: shoots until the white pixels of AREA stop changing (a
+# dialog or the end screen has typed its text out; the turning markers under a veil
+# are not white).
+wait_text() {
+    local limit=$1 name=$2 area=$3 i n previous=-1 shot
+    for i in $(seq 1 $((limit * 4))); do
+        shot=$(shoot "$name")
+        n=$(count_white "$shot" "$area")
+        [ "$n" -gt 0 ] && [ "$n" -eq "$previous" ] && return 0
+        previous=$n
+        sleep 0.25
+    done
+    fail "$name: the text in $area did not settle within $limit s"
+}
+
 # wait_log SECONDS PATTERN: waits until a line of the game's log matches the
 # extended regular expression and prints the first such line.
 wait_log() {
     local limit=$1 pattern=$2 i line
     for i in $(seq 1 $((limit * 10))); do
-        line=$(grep -m1 -E "$pattern" "$E2E_OUT/game.log")
+        line=$(grep -m1 -E "$pattern" "$GAME_LOG")
         if [ -n "$line" ]; then
             echo "$line"
             return 0
         fi
-        kill -0 "$GAME_PID" 2>/dev/null || fail "the game ended before '$pattern': $(tail -3 "$E2E_OUT/game.log")"
+        kill -0 "$GAME_PID" 2>/dev/null || fail "the game ended before '$pattern': $(tail -3 "$GAME_LOG")"
         sleep 0.1
     done
-    fail "no '$pattern' in the log after $limit s: $(tail -3 "$E2E_OUT/game.log")"
+    fail "no '$pattern' in the log after $limit s: $(tail -3 "$GAME_LOG")"
 }
 
 # Clicks a point of the window twice: the first click puts the cursor on the star
@@ -253,10 +298,205 @@ wait_exit() {
         if ! kill -0 "$GAME_PID" 2>/dev/null; then
             wait "$GAME_PID"
             GAME_STATUS=$?
+            forget_pid "$GAME_PID"
             GAME_PID=
             return 0
         fi
         sleep 0.1
     done
     fail "the game did not end within $limit s"
+}
+
+# ---- Several clients on one display ----
+
+declare -A CLIENT_PID CLIENT_WINDOW
+
+# start_client NAME X Y [VARIABLE=value...]: starts a game with its window at X Y of
+# the display, its log in $E2E_OUT/NAME.log and the settings given, waits for its
+# window and makes it the current game (use_client).
+start_client() {
+    local name=$1 x=$2 y=$3
+    shift 3
+    GAME_LOG="$E2E_OUT/$name.log"
+    env "$@" SDL_VIDEO_WINDOW_POS="$x,$y" SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy "$QUORVEX" >"$GAME_LOG" 2>&1 &
+    GAME_PID=$!
+    E2E_PIDS+=("$GAME_PID")
+    CLIENT_PID[$name]=$GAME_PID
+    wait_window
+    CLIENT_WINDOW[$name]=$WINDOW_ID
+}
+
+# type_text TEXT: the keys of a text of small letters, digits and blanks.
+type_text() {
+    local text=$1 keys=() i c
+    for ((i = 0; i < ${#text}; i++)); do
+        c=${text:i:1}
+        [ "$c" = " " ] && c=space
+        keys+=("$c")
+    done
+    send_keys "$WINDOW_ID" "${keys[@]}" || fail "the keys of '$text' could not be sent"
+}
+
+# use_client NAME: every helper above (shots, keys, the log, waits) acts on that game.
+use_client() {
+    GAME_PID=${CLIENT_PID[$1]}
+    WINDOW_ID=${CLIENT_WINDOW[$1]}
+    GAME_LOG="$E2E_OUT/$1.log"
+}
+
+# The chat panel's lines that the current game echoed (QUORVEX_TEST_CHAT_ECHO), put
+# back together into its whole messages, one a line: a line that begins with two
+# blanks continues the one before, which the panel broke at a blank or, with a
+# hyphen of its own at its 34th column, inside a word.
+chat_messages() {
+    sed -n 's/^Chat: //p' "$GAME_LOG" | awk '
+        /^  / && n { if (length(last) == 34 && last ~ /-$/) last = substr(last, 1, 33) substr($0, 3)
+                     else last = last " " substr($0, 3)
+                     next }
+        { if (n) print last; last = $0; n = 1 }
+        END { if (n) print last }'
+}
+
+# wait_chat SECONDS PATTERN: waits until a whole message of the current game's chat
+# panel matches the extended regular expression (anchored at both ends) and prints it.
+wait_chat() {
+    local limit=$1 pattern=$2 i line
+    for i in $(seq 1 $((limit * 10))); do
+        line=$(chat_messages | grep -m1 -E "^($pattern)\$")
+        if [ -n "$line" ]; then
+            echo "$line"
+            return 0
+        fi
+        kill -0 "$GAME_PID" 2>/dev/null || fail "the game ended before the chat line '$pattern'"
+        sleep 0.1
+    done
+    fail "no chat line '$pattern' after $limit s; the last ones: $(chat_messages | tail -4 | tr '\n' '|')"
+}
+
+# chat_count PATTERN: how many whole messages of the current game's chat panel match.
+chat_count() {
+    chat_messages | grep -c -E "^($1)\$"
+}
+
+# The player colours by id (0xRRGGBB of the game's table, as "r g b").
+PLAYER_RGB=("252 0 0" "63 239 31" "255 207 0" "31 191 223" "255 0 159" "0 239 223" "255 159 0" "159 0 255"
+    "0 239 127" "255 111 79" "0 95 159" "255 0 175" "79 0 255" "255 159 111" "159 255 0" "255 0 255")
+
+# colour_test ID: the awk test for the exact colour of that player, as the game's
+# 16-bit screen (5 bits red, 6 green, 5 blue) shows it.
+colour_test() {
+    local rgb
+    read -r -a rgb <<<"${PLAYER_RGB[$(($1 % 16))]}"
+    echo "r == $((rgb[0] & 248)) && g == $((rgb[1] & 252)) && b == $((rgb[2] & 248))"
+}
+
+# pause_freezes NAME: p pauses the current game, whose whole picture (the play clock
+# with it) then stands still, and p again lets it go on; NAME_paused.png and
+# NAME_playing.png stay.
+pause_freezes() {
+    local name=$1 i frozen=
+    send_keys "$WINDOW_ID" p
+    for i in $(seq 1 20); do
+        shoot "${name}_before" >/dev/null
+        sleep 1.5
+        shoot "${name}_paused" >/dev/null
+        if compare -metric AE "$E2E_OUT/${name}_before.png" "$E2E_OUT/${name}_paused.png" null: 2>/dev/null; then
+            frozen=1
+            break
+        fi
+    done
+    rm -f "$E2E_OUT/${name}_before.png"
+    [ -n "$frozen" ] || fail "$name: the picture never stood still after p"
+    send_keys "$WINDOW_ID" p
+    for i in $(seq 1 40); do
+        shoot "${name}_playing" >/dev/null
+        compare -metric AE "$E2E_OUT/${name}_paused.png" "$E2E_OUT/${name}_playing.png" null: 2>/dev/null || return 0
+        sleep 0.25
+    done
+    fail "$name: the picture stood still after the second p"
+}
+
+# ---- The real server ----
+
+# start_server SCALE: the dedicated server with its clocks SCALE times faster
+# (QUORVEX_SERVER_TIME_SCALE), its log in $E2E_OUT/server.log; waits until its first
+# pass has run. Sets SERVER_PID.
+# (The port of a server just ended may stay taken for a moment: it tries again.)
+start_server() {
+    local attempt i
+    for attempt in $(seq 1 20); do
+        QUORVEX_SERVER_TIME_SCALE=$1 "$QUORVEX" --server >"$E2E_OUT/server.log" 2>&1 &
+        SERVER_PID=$!
+        E2E_PIDS+=("$SERVER_PID")
+        for i in $(seq 1 200); do
+            grep -q 'Server online for 0h0m\.' "$E2E_OUT/server.log" && return 0
+            kill -0 "$SERVER_PID" 2>/dev/null || break
+            sleep 0.1
+        done
+        kill -0 "$SERVER_PID" 2>/dev/null && fail "the server did not start within 20 s"
+        wait "$SERVER_PID"
+        forget_pid "$SERVER_PID"
+        grep -q 'Server is already running!' "$E2E_OUT/server.log" ||
+            fail "the server ended: $(tail -3 "$E2E_OUT/server.log")"
+        sleep 0.5
+    done
+    fail "the server's port stayed taken"
+}
+
+stop_server() {
+    kill "$SERVER_PID" 2>/dev/null
+    wait "$SERVER_PID" 2>/dev/null
+    forget_pid "$SERVER_PID"
+    SERVER_PID=
+}
+
+# forget_pid PID: a process of the script that has ended is not ended again.
+forget_pid() {
+    local kept=() pid
+    for pid in "${E2E_PIDS[@]}"; do
+        [ "$pid" = "$1" ] || kept+=("$pid")
+    done
+    E2E_PIDS=("${kept[@]}")
+}
+
+# ---- The scripted captain (PROTOCOL_CLIENT) ----
+
+# start_captain: connects the scripted captain; its commands go to it with captain,
+# what it received is in $E2E_OUT/captain.log. Sets CAPTAIN_PID.
+start_captain() {
+    rm -f "$E2E_OUT/captain.in"
+    mkfifo "$E2E_OUT/captain.in"
+    "$PROTOCOL_CLIENT" <"$E2E_OUT/captain.in" >"$E2E_OUT/captain.log" 2>&1 &
+    CAPTAIN_PID=$!
+    E2E_PIDS+=("$CAPTAIN_PID")
+    exec 7>"$E2E_OUT/captain.in"
+    wait_captain 10 '^connected$' >/dev/null
+}
+
+# captain COMMAND...: one command to the scripted captain.
+captain() {
+    echo "$*" >&7
+}
+
+stop_captain() {
+    captain quit
+    exec 7>&-
+    wait "$CAPTAIN_PID" 2>/dev/null
+    forget_pid "$CAPTAIN_PID"
+    CAPTAIN_PID=
+}
+
+# wait_captain SECONDS PATTERN [COUNT]: waits until COUNT (default 1) lines of what
+# the captain received (or said) match the extended regular expression and prints
+# the COUNT-th.
+wait_captain() {
+    local limit=$1 pattern=$2 count=${3:-1} i
+    for i in $(seq 1 $((limit * 10))); do
+        if [ "$(grep -c -E "$pattern" "$E2E_OUT/captain.log")" -ge "$count" ]; then
+            grep -E "$pattern" "$E2E_OUT/captain.log" | sed -n "${count}p"
+            return 0
+        fi
+        sleep 0.1
+    done
+    fail "the scripted captain got no '$pattern' (x$count) in $limit s: $(tail -3 "$E2E_OUT/captain.log")"
 }
