@@ -167,6 +167,8 @@ void Connection::keepAlive()
 
 size_t Connection::pendingSendBytes() const { return m_shared->link ? m_shared->link->pendingBytes() : 0; }
 
+bool Connection::sendInProgress() const { return m_shared->link && m_shared->link->sendInProgress(); }
+
 bool Connection::flush()
 {
     if (m_outBuffer.empty())

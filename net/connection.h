@@ -103,6 +103,8 @@ public:
     const std::string& outBuffer() const { return m_outBuffer; }
     // Flushed bytes not yet sent or dropped, shared by every copy.
     size_t pendingSendBytes() const;
+    // True while the link's worker is inside a send on the socket.
+    bool sendInProgress() const;
 
 private:
     struct Shared;

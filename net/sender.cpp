@@ -14,7 +14,12 @@
 
 namespace {
 
+// Worker threads alive; workers not idle on an open link (busy with a chunk, or
+// ending); workers ever started; chunks ever handed over.
 std::atomic<int> g_activeSenders(0);
+std::atomic<int> g_busySenders(0);
+std::atomic<uint64_t> g_sendersStarted(0);
+std::atomic<uint64_t> g_chunksHanded(0);
 
 const char* const NULL_SOCKET_WARNING = "WARNING!! Socket became null before message could be sent";
 
@@ -46,14 +51,14 @@ void ignoreBrokenPipe()
 }
 
 SendLink::SendLink(TCPsocket socket)
-    : m_socket(socket), m_open(socket != nullptr), m_closeWhenDrained(false), m_workerActive(false),
-      m_sending(false), m_pendingBytes(0)
+    : m_socket(socket), m_open(socket != nullptr), m_closeWhenDrained(false), m_workerStarted(false),
+      m_workerIdle(false), m_chunkTaken(false), m_sending(false), m_pendingBytes(0)
 {
 }
 
 SendLink::~SendLink()
 {
-    // Workers hold the link while they run, so none is left here and the queue is empty.
+    // A worker holds the link while it runs, so none is left here and the queue is empty.
     for (NetworkEnvelope* envelope : m_queue)
         delete envelope;
     if (m_socket)
@@ -78,6 +83,12 @@ size_t SendLink::pendingBytes() const
     return m_pendingBytes;
 }
 
+bool SendLink::sendInProgress() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_sending;
+}
+
 void SendLink::closeSocketLocked()
 {
     if (m_socket) {
@@ -86,42 +97,86 @@ void SendLink::closeSocketLocked()
     }
 }
 
+bool SendLink::wakeWorkerLocked()
+{
+    // The waker counts the worker busy again, so that waitForSenders never sees a gap
+    // between this call and the worker's waking. The caller notifies after unlocking,
+    // so that the worker does not wake into a held lock.
+    if (!m_workerIdle)
+        return false;
+    m_workerIdle = false;
+    ++g_busySenders;
+    return true;
+}
+
 void SendLink::close()
 {
-    std::lock_guard<std::mutex> lock(m_mutex);
+    std::unique_lock<std::mutex> lock(m_mutex);
     m_open = false;
     m_closeWhenDrained = false;
-    // A send in progress keeps the socket; its worker closes it when the send returns.
-    if (!m_sending)
+    // A chunk in the worker's hands keeps the socket; the worker closes it when done.
+    if (!m_chunkTaken)
         closeSocketLocked();
+    bool wake = wakeWorkerLocked();
+    lock.unlock();
+    if (wake)
+        m_wake.notify_one();
 }
 
 void SendLink::closeAfterSending()
 {
-    std::lock_guard<std::mutex> lock(m_mutex);
+    std::unique_lock<std::mutex> lock(m_mutex);
     if (!m_open)
         return;
     m_open = false;
-    if (m_workerActive)
+    if (m_chunkTaken || !m_queue.empty())
         m_closeWhenDrained = true;
     else
         closeSocketLocked();
+    bool wake = wakeWorkerLocked();
+    lock.unlock();
+    if (wake)
+        m_wake.notify_one();
 }
 
 bool SendLink::enqueue(NetworkEnvelope* envelope, bool& startWorker)
 {
-    std::lock_guard<std::mutex> lock(m_mutex);
+    std::unique_lock<std::mutex> lock(m_mutex);
     startWorker = false;
     if (!m_open)
         return false;
     m_pendingBytes += envelope->text.size();
-    if (m_workerActive) {
-        m_queue.push_back(envelope);
-    } else {
-        m_workerActive = true;
+    m_queue.push_back(envelope);
+    ++g_chunksHanded;
+    if (!m_workerStarted) {
+        m_workerStarted = true;
         startWorker = true;
+        // Counted before the thread exists, so that waitForSenders waits for it.
+        ++g_activeSenders;
+        ++g_busySenders;
+        return true;
     }
+    bool wake = wakeWorkerLocked();
+    lock.unlock();
+    if (wake)
+        m_wake.notify_one();
     return true;
+}
+
+void SendLink::workerFailed(NetworkEnvelope* envelope)
+{
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        // Only the main thread queues, and it queued nothing since: this chunk is alone.
+        m_queue.clear();
+        m_pendingBytes -= envelope->text.size();
+        m_workerStarted = false;
+        if (!m_open)
+            closeSocketLocked();
+    }
+    --g_activeSenders;
+    --g_busySenders;
+    delete envelope;
 }
 
 void SendLink::sendChunk(const std::string& text)
@@ -135,7 +190,7 @@ void SendLink::sendChunk(const std::string& text)
         m_sending = socket != nullptr;
     }
     if (!socket) {
-        writeOutputLine(NULL_SOCKET_WARNING);
+        logLine(NULL_SOCKET_WARNING);
         return;
     }
     int length = static_cast<int>(text.size());
@@ -143,32 +198,39 @@ void SendLink::sendChunk(const std::string& text)
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_sending = false;
-        if (!m_open && !m_closeWhenDrained)
-            closeSocketLocked();
     }
     if (result < length)
-        writeOutputLine("An error occured sending a message result = " + std::to_string(result) +
-                        " len = " + std::to_string(length));
+        logLine("An error occured sending a message result = " + std::to_string(result) +
+                " len = " + std::to_string(length));
     int32_t elapsed = static_cast<int32_t>(currentTicks() - start);
     if (elapsed > SLOW_SEND_WARNING_MS)
-        writeOutputLine("WARNING!! Excessive time sending message time = " + std::to_string(elapsed) + "ms");
+        logLine("WARNING!! Excessive time sending message time = " + std::to_string(elapsed) + "ms");
 }
 
 NetworkEnvelope* SendLink::nextEnvelope(size_t finishedBytes)
 {
-    std::lock_guard<std::mutex> lock(m_mutex);
+    std::unique_lock<std::mutex> lock(m_mutex);
     m_pendingBytes -= finishedBytes;
-    if (m_queue.empty()) {
-        m_workerActive = false;
-        if (m_closeWhenDrained) {
+    m_chunkTaken = false;
+    // Closed while the chunk was in hand: the socket is closed right after its send.
+    if (!m_open && !m_closeWhenDrained)
+        closeSocketLocked();
+    for (;;) {
+        if (!m_queue.empty()) {
+            NetworkEnvelope* next = m_queue.front();
+            m_queue.pop_front();
+            m_chunkTaken = true;
+            return next;
+        }
+        if (!m_open) {
             m_closeWhenDrained = false;
             closeSocketLocked();
+            return nullptr;
         }
-        return nullptr;
+        m_workerIdle = true;
+        --g_busySenders;
+        m_wake.wait(lock, [this] { return !m_workerIdle; });
     }
-    NetworkEnvelope* next = m_queue.front();
-    m_queue.pop_front();
-    return next;
 }
 
 bool startEnvelope(NetworkEnvelope* envelope)
@@ -179,59 +241,70 @@ bool startEnvelope(NetworkEnvelope* envelope)
         delete envelope;
         return false;
     }
-    SendLink& link = *envelope->link;
+    std::shared_ptr<SendLink> link = envelope->link;
     bool startWorker = false;
-    if (!link.enqueue(envelope, startWorker)) {
-        writeOutputLine(NULL_SOCKET_WARNING);
+    if (!link->enqueue(envelope, startWorker)) {
+        logLine(NULL_SOCKET_WARNING);
         delete envelope;
         return false;
     }
     if (!startWorker)
         return true;
 
-    ++g_activeSenders;
     pthread_t thread;
-    int rc = pthread_create(&thread, nullptr, envelopeThread, envelope);
+    std::shared_ptr<SendLink>* held = new std::shared_ptr<SendLink>(link);
+    int rc = pthread_create(&thread, nullptr, envelopeThread, held);
     if (rc == 0) {
+        ++g_sendersStarted;
         pthread_detach(thread);
         return true;
     }
-    // No worker: this chunk is dropped. Nothing else can be queued on the link, since
-    // chunks only queue up behind a running worker.
-    --g_activeSenders;
-    link.nextEnvelope(envelope->text.size());
-    delete envelope;
+    delete held;
+    link->workerFailed(envelope);
     if (rc == ENOMEM)
-        writeOutputLine("Network Envelope Error 12!  No new threads are being created!");
+        logLine("Network Envelope Error 12!  No new threads are being created!");
     return false;
 }
 
 void* envelopeThread(void* argument)
 {
     blockBrokenPipeInThisThread();
-    NetworkEnvelope* envelope = static_cast<NetworkEnvelope*>(argument);
-    std::shared_ptr<SendLink> link = envelope->link;
-    while (envelope) {
+    std::shared_ptr<SendLink>* held = static_cast<std::shared_ptr<SendLink>*>(argument);
+    std::shared_ptr<SendLink> link = std::move(*held);
+    delete held;
+    size_t finished = 0;
+    while (NetworkEnvelope* envelope = link->nextEnvelope(finished)) {
         link->sendChunk(envelope->text);
-        size_t bytes = envelope->text.size();
+        finished = envelope->text.size();
         delete envelope;
-        envelope = link->nextEnvelope(bytes);
     }
     // The last holder of a link closes its socket on release; count the worker as done
     // only after that.
     link.reset();
     --g_activeSenders;
+    --g_busySenders;
     return nullptr;
 }
 
 int activeSenderCount() { return g_activeSenders.load(); }
 
+uint64_t senderThreadsStarted() { return g_sendersStarted.load(); }
+
+uint64_t chunksHandedToSenders() { return g_chunksHanded.load(); }
+
+std::string senderCountersText()
+{
+    return "Sender threads: " + std::to_string(senderThreadsStarted()) + " started, " +
+           std::to_string(activeSenderCount()) + " running; " + std::to_string(chunksHandedToSenders()) +
+           " chunks handed over";
+}
+
 bool waitForSenders(uint32_t timeoutMs)
 {
     for (uint32_t waited = 0; waited <= timeoutMs; ++waited) {
-        if (g_activeSenders.load() == 0)
+        if (g_busySenders.load() == 0)
             return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
-    return g_activeSenders.load() == 0;
+    return g_busySenders.load() == 0;
 }

@@ -27,11 +27,12 @@ size_t countOccurrences(const std::string& text, const std::string& part)
     return count;
 }
 
-// Waits until a worker is busy with the blocking chunk (it stays pending while sent).
+// Waits until the link's worker is inside the send of the blocking chunk: from then on
+// the chunk is no longer a waiting one, whatever the scheduling.
 bool waitUntilSending(const Connection& connection)
 {
-    for (int i = 0; i < 2000; ++i) {
-        if (activeSenderCount() > 0 && connection.pendingSendBytes() >= BLOCKING_CHUNK_BYTES)
+    for (int i = 0; i < 20000; ++i) {
+        if (connection.sendInProgress())
             return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
@@ -91,15 +92,16 @@ TEST_F(SenderTest, ASendToAVanishedPeerIsReportedAndTheProcessLivesOn)
     int peer = -1;
     Connection connection = openConnection(peer);
     closePeer(peer);
-    testing::internal::CaptureStdout();
-    // The first send may still be taken by the kernel; the ones after the reset fail.
-    for (int i = 0; i < 20; ++i) {
+    // The first sends may still be taken by the kernel, until the peer's reset arrives;
+    // the ones after it fail. Each round waits for its chunk to be done.
+    std::string output;
+    for (int i = 0; i < 200 && output.find("An error occured") == std::string::npos; ++i) {
+        testing::internal::CaptureStdout();
         connection.queueLine("PING");
         EXPECT_TRUE(connection.flush());
-        waitForSenders(1000);
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        EXPECT_TRUE(waitForSenders(10000));
+        output += testing::internal::GetCapturedStdout();
     }
-    std::string output = testing::internal::GetCapturedStdout();
     EXPECT_NE(output.find("An error occured sending a message result = "), std::string::npos) << output;
     EXPECT_NE(output.find(" len = 5\n"), std::string::npos) << output;
 }
@@ -113,13 +115,13 @@ TEST_F(SenderTest, ReportsSendsLongerThanOneSecond)
         bool reported;
     };
     for (const Case& c : {Case{1000, false}, Case{1001, true}}) {
-        ASSERT_TRUE(waitForSenders(5000));
+        ASSERT_TRUE(waitForSenders(10000));
         g_testTickStep = c.step;
         setTickSource(steppingTestTicks);
         testing::internal::CaptureStdout();
         connection.queueLine("PING");
         ASSERT_TRUE(connection.flush());
-        ASSERT_TRUE(waitForSenders(5000));
+        ASSERT_TRUE(waitForSenders(10000));
         setTickSource(nullptr);
         std::string output = testing::internal::GetCapturedStdout();
         if (c.reported)
@@ -128,6 +130,71 @@ TEST_F(SenderTest, ReportsSendsLongerThanOneSecond)
             EXPECT_EQ(output, "");
     }
     EXPECT_EQ(readPlain(peer, 10), "PING\nPING\n");
+}
+
+// A peer that never reads blocks its own link's send for good; the chunks of another
+// link still leave, in order, while that send hangs.
+TEST_F(SenderTest, AStalledPeerHoldsBackOnlyItsOwnChunks)
+{
+    int stalledPeer = -1, livePeer = -1;
+    Connection stalled = openConnection(stalledPeer);
+    Connection live = openConnection(livePeer);
+    ASSERT_TRUE(stalled.sendRaw(std::string(BLOCKING_CHUNK_BYTES, 'x')));
+    ASSERT_TRUE(waitUntilSending(stalled));
+    ASSERT_TRUE(stalled.sendRaw("TALK behind the stalled one\n"));
+    std::string expected;
+    for (int i = 0; i < 50; ++i) {
+        std::string text = "SHIP " + std::to_string(i) + " 2 3 4 0 0 0 0 0 0";
+        live.queueLine(text);
+        ASSERT_TRUE(live.flush());
+        expected += text + "\n";
+    }
+    EXPECT_EQ(readPlain(livePeer, expected.size()), expected);
+    EXPECT_TRUE(stalled.sendInProgress());
+    EXPECT_GT(stalled.pendingSendBytes(), BLOCKING_CHUNK_BYTES);
+    testing::internal::CaptureStdout();
+    closePeer(stalledPeer);
+    EXPECT_TRUE(waitForSenders(10000));
+    // Both of its chunks meet the reset; the one behind the blocked send waited for it.
+    std::string output = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(countOccurrences(output, "An error occured sending a message result = "), 2u) << output;
+    size_t big = output.find(" len = " + std::to_string(BLOCKING_CHUNK_BYTES) + "\n");
+    size_t behind = output.find(" len = 28\n");
+    EXPECT_NE(big, std::string::npos) << output;
+    EXPECT_NE(behind, std::string::npos) << output;
+    EXPECT_LT(big, behind) << output;
+    EXPECT_EQ(stalled.pendingSendBytes(), 0u);
+}
+
+// The cost of a flush: one worker per link, started by its first chunk, serves all its
+// later chunks, waits between them, and ends with the link.
+TEST_F(SenderTest, OneWorkerServesALinkAndEndsWithIt)
+{
+    ASSERT_TRUE(waitForSenders(10000));
+    ASSERT_EQ(activeSenderCount(), 0);
+    uint64_t startedBefore = senderThreadsStarted();
+    int peer = -1;
+    Connection connection = openConnection(peer);
+    std::string expected;
+    for (int i = 0; i < 100; ++i) {
+        std::string text = "TALK 0 chunk " + std::to_string(i);
+        connection.queueLine(text);
+        ASSERT_TRUE(connection.flush());
+        expected += text + "\n";
+        // Now and then the worker has gone idle before the next chunk comes.
+        if (i % 10 == 0) {
+            EXPECT_TRUE(waitForSenders(10000));
+        }
+    }
+    EXPECT_EQ(readPlain(peer, expected.size()), expected);
+    EXPECT_TRUE(waitForSenders(10000));
+    EXPECT_EQ(senderThreadsStarted() - startedBefore, 1u);
+    EXPECT_EQ(activeSenderCount(), 1);
+
+    connection.close();
+    EXPECT_TRUE(waitForSenders(10000));
+    EXPECT_EQ(activeSenderCount(), 0);
+    EXPECT_TRUE(waitForEof(peer, 10000));
 }
 
 TEST(SenderOutput, LinesFromManyThreadsStayWhole)
