@@ -1,10 +1,17 @@
 // Load scenario for the dedicated server: `quorvex_bench --server-load [seconds]
-// [clients]` starts the real `quorvex --server` beside this program, joins clients
-// over loopback (32 by default), each sending a "SHIP" a second and a "TALK" every
-// ten seconds, and reports relay latency (p50, p99, max), lines lost, and the
-// server's CPU share, resident memory and thread count over time. Goal: p99 within
-// two passes (about 110 ms), nothing lost, memory and threads flat.
+// [clients] [--stall] [--compare OTHER_QUORVEX]` starts the real `quorvex --server`
+// beside this program, joins clients over loopback (32 by default), each sending a
+// "SHIP" a second and a "TALK" every ten seconds, and reports relay latency (p50, p99,
+// max), lines lost, and the server's CPU share, resident memory, thread count and
+// threads created per second over time (the last from the sender counters that the
+// server logs when QUORVEX_SERVER_STATS is set). Goal: p99 within two passes (about
+// 110 ms), nothing lost, memory and threads flat, no thread created per chunk.
+// --stall: the first client stops reading a quarter into the run (and keeps sending
+// its ships, which are not counted); the figures are the others'. --compare runs the
+// same load against another server binary first (an older build, say) and prints
+// both sets of figures.
 #include <arpa/inet.h>
+#include <dirent.h>
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -60,6 +67,7 @@ std::string binaryBesideThisProgram()
 
 struct LoadClient {
     int fd = -1;
+    bool stalled = false;
     int id = -1;
     int32_t unscrambleState = SCRAMBLE_START_STATE;
     std::string tail;
@@ -78,12 +86,63 @@ struct SentRecord {
     int received;
 };
 
+// The server's sender counters from its last "Sender threads: " log line.
+struct SenderCounters {
+    bool seen = false;
+    long long started = 0;
+    long running = 0;
+    long long chunks = 0;
+};
+
 struct ProcSample {
     double seconds;
     double cpuShare;
     long rssKb;
     long threads;
+    SenderCounters counters;
 };
+
+struct LoadOptions {
+    std::string binary;
+    int seconds = DEFAULT_SECONDS;
+    int clients = DEFAULT_CLIENTS;
+    bool stall = false;
+};
+
+struct LoadSummary {
+    double cpu = 0, p50 = 0, p99 = 0;
+    long long worst = 0;
+    long lost = 0, dropped = 0, rssMin = 0, rssMax = 0, threadsMin = 0, threadsMax = 0;
+    // Threads created and chunks handed over per second during the run; -1 when the
+    // server logs no counters.
+    double createdPerSecond = -1, chunksPerSecond = -1;
+    // The stalled client: seconds into the run when the others heard its "PART" (-1: never).
+    double stalledPartAt = -1;
+    long mostBlockedSends = 0;
+    bool goal = false;
+};
+
+// Reads what the server's log gained since the last call and keeps the counters of
+// its last complete "Sender threads: " line.
+void readCounters(int logFd, std::string& partial, SenderCounters& counters)
+{
+    char buffer[65536];
+    for (ssize_t n; (n = ::read(logFd, buffer, sizeof(buffer))) > 0;)
+        partial.append(buffer, static_cast<size_t>(n));
+    size_t start = 0;
+    for (size_t end = partial.find('\n'); end != std::string::npos; end = partial.find('\n', start)) {
+        const char* line = partial.c_str() + start;
+        SenderCounters read;
+        if (std::strncmp(line, "Sender threads: ", 16) == 0 &&
+            std::sscanf(line, "Sender threads: %lld started, %ld running; %lld chunks", &read.started,
+                        &read.running, &read.chunks) == 3) {
+            read.seen = true;
+            counters = read;
+        }
+        start = end + 1;
+    }
+    partial.erase(0, start);
+}
 
 long statusValue(pid_t pid, const char* key)
 {
@@ -95,6 +154,26 @@ long statusValue(pid_t pid, const char* key)
             return std::strtol(line.c_str() + keyLength + 1, nullptr, 10);
     }
     return -1;
+}
+
+// Threads of the process blocked in a TCP send (waiting for room in the socket).
+long threadsBlockedInSend(pid_t pid)
+{
+    std::string tasks = "/proc/" + std::to_string(pid) + "/task";
+    DIR* dir = opendir(tasks.c_str());
+    if (!dir)
+        return -1;
+    long blocked = 0;
+    while (dirent* entry = readdir(dir)) {
+        if (entry->d_name[0] == '.')
+            continue;
+        std::ifstream in(tasks + "/" + entry->d_name + "/wchan");
+        std::string wchan;
+        in >> wchan;
+        blocked += wchan == "wait_woken";
+    }
+    closedir(dir);
+    return blocked;
 }
 
 // utime + stime of the process in clock ticks.
@@ -118,10 +197,14 @@ long long cpuTicks(pid_t pid)
     return utime + stime;
 }
 
-int connectLoopback()
+// receiveBuffer > 0 sets the socket's receive buffer (before connecting, so that the
+// window follows it).
+int connectLoopback(int receiveBuffer = 0)
 {
     for (int attempt = 0; attempt < 100; ++attempt) {
         int fd = socket(AF_INET, SOCK_STREAM, 0);
+        if (receiveBuffer > 0)
+            setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof(receiveBuffer));
         sockaddr_in address{};
         address.sin_family = AF_INET;
         address.sin_port = htons(SERVER_PORT);
@@ -153,7 +236,7 @@ void flushSend(LoadClient& client)
 template <typename OnLine>
 void readLines(LoadClient& client, OnLine onLine)
 {
-    for (int reads = 0; reads < 16 && !client.closed; ++reads) {
+    for (int reads = 0; reads < 16 && !client.closed && !client.stalled; ++reads) {
         char buffer[8192];
         ssize_t n = ::recv(client.fd, buffer, sizeof(buffer), 0);
         if (n == 0) {
@@ -185,19 +268,18 @@ double percentile(std::vector<int64_t>& values, double p)
     return static_cast<double>(values[index]);
 }
 
-}  // namespace
+// A stalled client's receive buffer: small, so that the server's sends to it block soon.
+const int STALLED_RECEIVE_BUFFER = 4096;
 
-int runServerLoadScenario(int argc, char** argv)
+// One run of the load against one server binary; 0 when it ran.
+int runLoad(const LoadOptions& options, LoadSummary& summary)
 {
-    int seconds = argc > 1 ? std::atoi(argv[1]) : DEFAULT_SECONDS;
-    int clientCount = argc > 2 ? std::atoi(argv[2]) : DEFAULT_CLIENTS;
-    if (seconds <= 0 || seconds > 3600 || clientCount <= 0 || clientCount > 32) {
-        std::printf("usage: quorvex_bench --server-load [seconds 1..3600] [clients 1..32]\n");
-        return 2;
-    }
-    signal(SIGPIPE, SIG_IGN);
-
-    std::string binary = binaryBesideThisProgram();
+    const int seconds = options.seconds;
+    const int clientCount = options.clients;
+    const std::string& binary = options.binary;
+    // The stalled client does not count as a receiver, and its own lines are not tracked.
+    const bool stall = options.stall && clientCount > 1;
+    const int receivers = stall ? clientCount - 1 : clientCount;
     char logPath[] = "/tmp/quorvex-load-log-XXXXXX";
     int logFd = mkstemp(logPath);
     if (logFd < 0) {
@@ -211,12 +293,16 @@ int runServerLoadScenario(int argc, char** argv)
         dup2(logFd, STDOUT_FILENO);
         dup2(logFd, STDERR_FILENO);
         unsetenv("QUORVEX_SERVER_TIME_SCALE");
+        setenv("QUORVEX_SERVER_STATS", "1", 1);
         execl(binary.c_str(), "quorvex", "--server", static_cast<char*>(nullptr));
         _exit(127);
     }
     ::close(logFd);
-    std::printf("server load: %d clients, %d s, server %s (pid %d)\n", clientCount, seconds, binary.c_str(),
-                static_cast<int>(server));
+    std::printf("server load: %d clients%s, %d s, server %s (pid %d)\n", clientCount,
+                stall ? " (the first one stalls)" : "", seconds, binary.c_str(), static_cast<int>(server));
+    int counterFd = ::open(logPath, O_RDONLY);
+    std::string counterPartial;
+    SenderCounters counters;
 
     std::vector<LoadClient> clients(static_cast<size_t>(clientCount));
     std::map<std::string, SentRecord> sent;
@@ -227,7 +313,7 @@ int runServerLoadScenario(int argc, char** argv)
     // Join every client, one after the other, and wait for its identity.
     for (size_t i = 0; i < clients.size() && !failed; ++i) {
         LoadClient& client = clients[i];
-        client.fd = connectLoopback();
+        client.fd = connectLoopback(stall && i == 0 ? STALLED_RECEIVE_BUFFER : 0);
         if (client.fd < 0) {
             std::printf("client %zu cannot connect\n", i);
             failed = true;
@@ -253,9 +339,11 @@ int runServerLoadScenario(int argc, char** argv)
     }
 
     std::vector<ProcSample> samples;
+    int stalledId = stall ? clients[0].id : -1;
     if (!failed) {
         int64_t start = nowMs();
         int64_t end = start + static_cast<int64_t>(seconds) * 1000;
+        int64_t stallAt = start + static_cast<int64_t>(seconds) * 1000 / 4;
         for (size_t i = 0; i < clients.size(); ++i) {
             // Spread the clients' sends over the interval, as independent players would.
             clients[i].nextShip = start + static_cast<int64_t>(i) * SHIP_INTERVAL_MS / clientCount;
@@ -270,18 +358,22 @@ int runServerLoadScenario(int argc, char** argv)
             int64_t now = nowMs();
             for (size_t i = 0; i < clients.size(); ++i) {
                 LoadClient& client = clients[i];
+                bool tracked = !(stall && i == 0);
+                if (!tracked && now >= stallAt)
+                    client.stalled = true;
                 if (now < end && now >= client.nextShip) {
                     std::string key = "S" + std::to_string(i) + "." + std::to_string(client.shipSeq);
                     queueSend(client, "SHIP " + std::to_string(i) + ".000 " + std::to_string(client.shipSeq) +
                                           ".000 0.000 0.000 1 0 0 0 0 0");
-                    sent[key] = SentRecord{now, clientCount - 1, 0};
+                    if (tracked)
+                        sent[key] = SentRecord{now, receivers - 1, 0};
                     ++client.shipSeq;
                     client.nextShip += SHIP_INTERVAL_MS;
                 }
-                if (now < end && now >= client.nextTalk) {
+                if (tracked && now < end && now >= client.nextTalk) {
                     std::string key = "T" + std::to_string(i) + "." + std::to_string(client.talkSeq);
                     queueSend(client, "TALK load " + key);
-                    sent[key] = SentRecord{now, clientCount, 0};
+                    sent[key] = SentRecord{now, receivers, 0};
                     ++client.talkSeq;
                     client.nextTalk += TALK_INTERVAL_MS;
                 }
@@ -290,9 +382,17 @@ int runServerLoadScenario(int argc, char** argv)
             }
             poll(fds.data(), fds.size(), 2);
             int64_t received = nowMs();
-            for (LoadClient& client : clients) {
+            for (size_t c = 0; c < clients.size(); ++c) {
+                LoadClient& client = clients[c];
+                bool receiver = !(stall && c == 0);
                 readLines(client, [&](const std::string& line) {
                     std::string key;
+                    if (!receiver)
+                        return;
+                    if (stall && summary.stalledPartAt < 0 && line == "PART " + std::to_string(stalledId)) {
+                        summary.stalledPartAt = static_cast<double>(received - start) / 1000.0;
+                        return;
+                    }
                     if (line.compare(0, 5, "SHIP ") == 0) {
                         // "SHIP id i.000 seq.000 ..."
                         std::istringstream in(line.substr(5));
@@ -305,7 +405,7 @@ int runServerLoadScenario(int argc, char** argv)
                         size_t at = line.find(" load ");
                         key = at != std::string::npos ? line.substr(at + 6) : "?";
                     }
-                    if (key.empty())
+                    if (key.empty() || (stall && key.compare(0, 3, "S0.") == 0))
                         return;
                     auto record = sent.find(key);
                     if (record == sent.end()) {
@@ -320,8 +420,12 @@ int runServerLoadScenario(int argc, char** argv)
                 long long ticks = cpuTicks(server);
                 double wall = static_cast<double>(received - lastSample) / 1000.0;
                 double cpu = static_cast<double>(ticks - lastTicks) / static_cast<double>(ticksPerSecond) / wall;
+                readCounters(counterFd, counterPartial, counters);
+                if (stall)
+                    summary.mostBlockedSends = std::max(summary.mostBlockedSends, threadsBlockedInSend(server));
                 samples.push_back(ProcSample{static_cast<double>(received - start) / 1000.0, cpu * 100.0,
-                                             statusValue(server, "VmRSS"), statusValue(server, "Threads")});
+                                             statusValue(server, "VmRSS"), statusValue(server, "Threads"),
+                                             counters});
                 lastTicks = ticks;
                 lastSample = received;
             }
@@ -341,6 +445,8 @@ int runServerLoadScenario(int argc, char** argv)
     kill(server, SIGKILL);
     int status = 0;
     waitpid(server, &status, 0);
+    if (counterFd >= 0)
+        ::close(counterFd);
     std::ifstream logFile(logPath, std::ios::binary | std::ios::ate);
     long logBytes = static_cast<long>(logFile.tellg());
     if (failed) {
@@ -349,11 +455,25 @@ int runServerLoadScenario(int argc, char** argv)
     }
     unlink(logPath);
 
-    std::printf("\n  time s   cpu %%   rss kB  threads\n");
+    // Threads created per second over the last REPORT_EVERY_SAMPLES samples.
+    auto createdRate = [&](size_t from, size_t to) {
+        const ProcSample& a = samples[from];
+        const ProcSample& b = samples[to];
+        if (!a.counters.seen || !b.counters.seen || b.seconds <= a.seconds)
+            return -1.0;
+        return static_cast<double>(b.counters.started - a.counters.started) / (b.seconds - a.seconds);
+    };
+    std::printf("\n  time s   cpu %%   rss kB  threads  created/s\n");
     for (size_t i = 0; i < samples.size(); ++i) {
-        if (i % REPORT_EVERY_SAMPLES == 0 || i + 1 == samples.size())
-            std::printf("  %6.1f  %6.2f  %7ld  %7ld\n", samples[i].seconds, samples[i].cpuShare, samples[i].rssKb,
+        if (i % REPORT_EVERY_SAMPLES == 0 || i + 1 == samples.size()) {
+            double rate = i == 0 ? -1.0 : createdRate(i >= REPORT_EVERY_SAMPLES ? i - REPORT_EVERY_SAMPLES : 0, i);
+            std::printf("  %6.1f  %6.2f  %7ld  %7ld  ", samples[i].seconds, samples[i].cpuShare, samples[i].rssKb,
                         samples[i].threads);
+            if (rate < 0)
+                std::printf("%9s\n", "-");
+            else
+                std::printf("%9.1f\n", rate);
+        }
     }
     double cpuSum = 0;
     long rssMin = LONG_MAX, rssMax = 0, threadsMin = LONG_MAX, threadsMax = 0;
@@ -376,7 +496,104 @@ int runServerLoadScenario(int argc, char** argv)
                 "dropped %ld\n",
                 samples.empty() ? 0.0 : cpuSum / static_cast<double>(samples.size()), samples.empty() ? 0 : rssMin,
                 rssMax, samples.empty() ? 0 : threadsMin, threadsMax, logBytes, closedClients);
+    summary.createdPerSecond = samples.size() > 1 ? createdRate(0, samples.size() - 1) : -1.0;
+    if (summary.createdPerSecond >= 0) {
+        const ProcSample& first = samples.front();
+        const ProcSample& last = samples.back();
+        summary.chunksPerSecond =
+            static_cast<double>(last.counters.chunks - first.counters.chunks) / (last.seconds - first.seconds);
+        std::printf("sender threads: %.1f created per second over the run (%lld started in all, %ld running at "
+                    "the end); %.0f chunks handed over per second\n",
+                    summary.createdPerSecond, last.counters.started, last.counters.running,
+                    summary.chunksPerSecond);
+    } else {
+        std::printf("sender threads: not counted (this server logs no sender counters)\n");
+    }
+    if (stall) {
+        if (summary.stalledPartAt >= 0)
+            std::printf("stalled client: dropped by the server, its PART heard %.1f s into the run (stalled at "
+                        "%.1f s)\n",
+                        summary.stalledPartAt, static_cast<double>(seconds) / 4.0);
+        else
+            std::printf("stalled client: still connected at the end (stalled at %.1f s)\n",
+                        static_cast<double>(seconds) / 4.0);
+        std::printf("server threads blocked in a send, at most: %ld\n", summary.mostBlockedSends);
+    }
     bool goal = expected == got && p99 <= 110.0 && closedClients == 0;
     std::printf("goal (nothing lost, p99 <= 110 ms, nobody dropped): %s\n", goal ? "met" : "NOT met");
+    summary.cpu = samples.empty() ? 0.0 : cpuSum / static_cast<double>(samples.size());
+    summary.p50 = p50;
+    summary.p99 = p99;
+    summary.worst = static_cast<long long>(worst);
+    summary.lost = expected - got;
+    summary.dropped = closedClients;
+    summary.rssMin = samples.empty() ? 0 : rssMin;
+    summary.rssMax = rssMax;
+    summary.threadsMin = samples.empty() ? 0 : threadsMin;
+    summary.threadsMax = threadsMax;
+    summary.goal = goal;
+    return 0;
+}
+
+void printCompared(const char* what, const LoadSummary& other)
+{
+    std::printf("  %-8s cpu %6.2f %%  p50 %4.0f  p99 %4.0f  max %4lld ms  lost %ld  dropped %ld  rss %ld..%ld kB  "
+                "threads %ld..%ld  created/s ",
+                what, other.cpu, other.p50, other.p99, other.worst, other.lost, other.dropped, other.rssMin,
+                other.rssMax, other.threadsMin, other.threadsMax);
+    if (other.createdPerSecond < 0)
+        std::printf("not counted\n");
+    else
+        std::printf("%.1f\n", other.createdPerSecond);
+}
+
+}  // namespace
+
+int runServerLoadScenario(int argc, char** argv)
+{
+    LoadOptions options;
+    options.binary = binaryBesideThisProgram();
+    std::string compareWith;
+    std::vector<std::string> numbers;
+    bool usage = false;
+    for (int i = 1; i < argc; ++i) {
+        std::string argument = argv[i];
+        if (argument == "--stall")
+            options.stall = true;
+        else if (argument == "--compare" && i + 1 < argc)
+            compareWith = argv[++i];
+        else if (!argument.empty() && argument[0] != '-' && numbers.size() < 2)
+            numbers.push_back(argument);
+        else
+            usage = true;
+    }
+    if (numbers.size() > 0)
+        options.seconds = std::atoi(numbers[0].c_str());
+    if (numbers.size() > 1)
+        options.clients = std::atoi(numbers[1].c_str());
+    if (usage || options.seconds <= 0 || options.seconds > 3600 || options.clients <= 0 || options.clients > 32) {
+        std::printf("usage: quorvex_bench --server-load [seconds 1..3600] [clients 1..32] [--stall] "
+                    "[--compare OTHER_QUORVEX]\n");
+        return 2;
+    }
+    signal(SIGPIPE, SIG_IGN);
+
+    LoadSummary other, self;
+    if (!compareWith.empty()) {
+        LoadOptions first = options;
+        first.binary = compareWith;
+        if (runLoad(first, other) != 0)
+            return 1;
+        std::printf("\n");
+    }
+    if (runLoad(options, self) != 0)
+        return 1;
+    if (!compareWith.empty()) {
+        std::printf("\ncompared, the same load on both servers:\n");
+        printCompared("other", other);
+        printCompared("this", self);
+        if (other.cpu > 0)
+            std::printf("  server cpu of this build: %.2f of the other's\n", self.cpu / other.cpu);
+    }
     return 0;
 }
