@@ -1,13 +1,15 @@
 // Load scenario for the dedicated server: `quorvex_bench --server-load [seconds]
-// [clients] [--stall] [--compare OTHER_QUORVEX]` starts the real `quorvex --server`
+// [clients] [--stall | --stall-reads] [--compare OTHER_QUORVEX]` starts the real `quorvex --server`
 // beside this program, joins clients over loopback (32 by default), each sending a
 // "SHIP" a second and a "TALK" every ten seconds, and reports relay latency (p50, p99,
 // max), lines lost, and the server's CPU share, resident memory, thread count and
 // threads created per second over time (the last from the sender counters that the
 // server logs when QUORVEX_SERVER_STATS is set). Goal: p99 within two passes (about
 // 110 ms), nothing lost, memory and threads flat, no thread created per chunk.
-// --stall: the first client stops reading a quarter into the run (and keeps sending
-// its ships, which are not counted); the figures are the others'. --compare runs the
+// --stall: the first client hangs a quarter into the run (reads and sends nothing
+// more), which the server's silence rule should drop; --stall-reads: it only stops
+// reading and keeps sending its ships (not counted). Either way the figures are the
+// others', and the server's memory and threads must stay flat. --compare runs the
 // same load against another server binary first (an older build, say) and prints
 // both sets of figures.
 #include <arpa/inet.h>
@@ -107,6 +109,8 @@ struct LoadOptions {
     int seconds = DEFAULT_SECONDS;
     int clients = DEFAULT_CLIENTS;
     bool stall = false;
+    // The stalled client still sends its ships.
+    bool stalledSends = false;
 };
 
 struct LoadSummary {
@@ -299,7 +303,7 @@ int runLoad(const LoadOptions& options, LoadSummary& summary)
     }
     ::close(logFd);
     std::printf("server load: %d clients%s, %d s, server %s (pid %d)\n", clientCount,
-                stall ? " (the first one stalls)" : "", seconds, binary.c_str(), static_cast<int>(server));
+                !stall ? "" : options.stalledSends ? " (the first one stops reading)" : " (the first one hangs)", seconds, binary.c_str(), static_cast<int>(server));
     int counterFd = ::open(logPath, O_RDONLY);
     std::string counterPartial;
     SenderCounters counters;
@@ -361,6 +365,10 @@ int runLoad(const LoadOptions& options, LoadSummary& summary)
                 bool tracked = !(stall && i == 0);
                 if (!tracked && now >= stallAt)
                     client.stalled = true;
+                // A stalled client is not polled: its unread bytes would wake every poll.
+                fds[i] = pollfd{client.stalled ? -1 : client.fd, POLLIN, 0};
+                if (client.stalled && !options.stalledSends)
+                    continue;
                 if (now < end && now >= client.nextShip) {
                     std::string key = "S" + std::to_string(i) + "." + std::to_string(client.shipSeq);
                     queueSend(client, "SHIP " + std::to_string(i) + ".000 " + std::to_string(client.shipSeq) +
@@ -378,7 +386,6 @@ int runLoad(const LoadOptions& options, LoadSummary& summary)
                     client.nextTalk += TALK_INTERVAL_MS;
                 }
                 flushSend(client);
-                fds[i] = pollfd{client.fd, POLLIN, 0};
             }
             poll(fds.data(), fds.size(), 2);
             int64_t received = nowMs();
@@ -558,8 +565,10 @@ int runServerLoadScenario(int argc, char** argv)
     bool usage = false;
     for (int i = 1; i < argc; ++i) {
         std::string argument = argv[i];
-        if (argument == "--stall")
+        if (argument == "--stall" || argument == "--stall-reads") {
             options.stall = true;
+            options.stalledSends = argument == "--stall-reads";
+        }
         else if (argument == "--compare" && i + 1 < argc)
             compareWith = argv[++i];
         else if (!argument.empty() && argument[0] != '-' && numbers.size() < 2)
@@ -572,7 +581,7 @@ int runServerLoadScenario(int argc, char** argv)
     if (numbers.size() > 1)
         options.clients = std::atoi(numbers[1].c_str());
     if (usage || options.seconds <= 0 || options.seconds > 3600 || options.clients <= 0 || options.clients > 32) {
-        std::printf("usage: quorvex_bench --server-load [seconds 1..3600] [clients 1..32] [--stall] "
+        std::printf("usage: quorvex_bench --server-load [seconds 1..3600] [clients 1..32] [--stall | --stall-reads] "
                     "[--compare OTHER_QUORVEX]\n");
         return 2;
     }
