@@ -9,7 +9,7 @@
 #include "world/util/clock.h"
 
 // What every copy of one connection shares. Destroyed with the last copy, on the
-// main thread; sender workers hold only the link.
+// main thread; the sender threads hold only the link.
 struct Connection::Shared {
     std::shared_ptr<SendLink> link;
     int32_t id = -1;

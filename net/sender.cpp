@@ -5,6 +5,8 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <condition_variable>
+#include <list>
 #include <csignal>
 #include <cstdio>
 #include <thread>
@@ -14,16 +16,16 @@
 
 namespace {
 
-// Worker threads alive; workers not idle on an open link (busy with a chunk, or
-// ending); workers ever started; chunks ever handed over.
-std::atomic<int> g_activeSenders(0);
-std::atomic<int> g_busySenders(0);
+// Sender threads ever started; chunks ever handed over; chunks not yet sent or dropped.
 std::atomic<uint64_t> g_sendersStarted(0);
 std::atomic<uint64_t> g_chunksHanded(0);
+std::atomic<int64_t> g_chunksWaiting(0);
+
+using SteadyClock = std::chrono::steady_clock;
 
 const char* const NULL_SOCKET_WARNING = "WARNING!! Socket became null before message could be sent";
 
-// A worker sends on sockets whose peer may be gone; whatever the process-wide
+// A sender thread sends on sockets whose peer may be gone; whatever the process-wide
 // disposition is at that moment (the networking library restores the default when it
 // shuts down), a broken pipe must not end the process from this thread.
 void blockBrokenPipeInThisThread()
@@ -32,6 +34,25 @@ void blockBrokenPipeInThisThread()
     sigemptyset(&set);
     sigaddset(&set, SIGPIPE);
     pthread_sigmask(SIG_BLOCK, &set, nullptr);
+}
+
+// Sends one chunk with one blocking send, or reports that there is no socket for it;
+// reports a short send and one that took longer than SLOW_SEND_WARNING_MS.
+void sendChunk(TCPsocket socket, const std::string& text)
+{
+    if (!socket) {
+        logLine(NULL_SOCKET_WARNING);
+        return;
+    }
+    uint32_t start = currentTicks();
+    int length = static_cast<int>(text.size());
+    int result = SDLNet_TCP_Send(socket, text.data(), length);
+    if (result < length)
+        logLine("An error occured sending a message result = " + std::to_string(result) +
+                " len = " + std::to_string(length));
+    int32_t elapsed = static_cast<int32_t>(currentTicks() - start);
+    if (elapsed > SLOW_SEND_WARNING_MS)
+        logLine("WARNING!! Excessive time sending message time = " + std::to_string(elapsed) + "ms");
 }
 
 }  // namespace
@@ -50,17 +71,235 @@ void ignoreBrokenPipe()
     }
 }
 
+// The pool of sender threads, one for the process. Its state is guarded by one
+// mutex; a link's own state by the link's mutex, and no code holds both at once.
+class SenderPool {
+public:
+    // What the pool knows of one of its threads.
+    struct Thread {
+        // Taking links from the queue (not idle, not standing by).
+        bool serving = false;
+        // Inside one link's chunk, since `since`.
+        bool sending = false;
+        SteadyClock::time_point since;
+    };
+
+    // Never destroyed: pool threads may still wait while the program's statics go.
+    static SenderPool& instance()
+    {
+        static SenderPool* pool = new SenderPool();
+        return *pool;
+    }
+
+    void linkOpened()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        ++m_openLinks;
+    }
+
+    void linkClosed()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (--m_openLinks == 0)
+            m_idleWake.notify_all();
+    }
+
+    // Main thread: a link got its first waiting chunk. False when no thread exists to
+    // serve it and none could be started (the link is then taken back).
+    bool schedule(const std::shared_ptr<SendLink>& link)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_ready.push_back(link);
+        if (!liveServerLocked(SteadyClock::now())) {
+            if (!requestLocked(m_servePending) && m_threads.empty()) {
+                m_ready.pop_back();
+                return false;
+            }
+        } else {
+            ensureStandbyLocked();
+        }
+        return true;
+    }
+
+    void run(Thread* me)
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        for (;;) {
+            if (m_standbyPending > 0) {
+                --m_standbyPending;
+                standBy(lock, *me);
+                continue;
+            }
+            if (m_servePending > 0) {
+                --m_servePending;
+                serve(lock, *me);
+                continue;
+            }
+            if ((m_openLinks == 0 && m_ready.empty()) || m_idle >= SENDER_THREADS_KEPT_IDLE)
+                break;
+            ++m_idle;
+            m_idleWake.wait(lock);
+            --m_idle;
+        }
+        for (auto it = m_threads.begin(); it != m_threads.end(); ++it) {
+            if (&*it == me) {
+                m_threads.erase(it);
+                break;
+            }
+        }
+    }
+
+    int threadCount()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return static_cast<int>(m_threads.size());
+    }
+
+    // Every chunk done, and the threads gone once no link is open.
+    bool settled()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return g_chunksWaiting.load() == 0 && (m_openLinks > 0 || m_threads.empty());
+    }
+
+private:
+    SenderPool() = default;
+
+    // A thread that will reach the waiting links soon: one about to start serving, one
+    // between two chunks, or one in a send that has not yet run SEND_STALL_MS.
+    bool liveServerLocked(SteadyClock::time_point now) const
+    {
+        if (m_servePending > 0)
+            return true;
+        for (const Thread& thread : m_threads) {
+            if (thread.serving && (!thread.sending || now - thread.since < std::chrono::milliseconds(SEND_STALL_MS)))
+                return true;
+        }
+        return false;
+    }
+
+    bool serverBetweenChunksLocked() const
+    {
+        if (m_servePending > 0)
+            return true;
+        for (const Thread& thread : m_threads) {
+            if (thread.serving && !thread.sending)
+                return true;
+        }
+        return false;
+    }
+
+    // Links wait while every serving thread is inside a send: someone must watch those
+    // sends, in case one of them never returns.
+    void ensureStandbyLocked()
+    {
+        if (!m_ready.empty() && !m_standby && m_standbyPending == 0 && !serverBetweenChunksLocked())
+            requestLocked(m_standbyPending);
+    }
+
+    // Wakes an idle thread for a role (serving or standing by), or starts one; false
+    // when neither was possible.
+    bool requestLocked(int& pending)
+    {
+        ++pending;
+        if (m_idle > m_servePending + m_standbyPending - 1) {
+            m_idleWake.notify_one();
+            return true;
+        }
+        m_threads.emplace_back();
+        Thread* record = &m_threads.back();
+        pthread_t thread;
+        int rc = pthread_create(&thread, nullptr, envelopeThread, record);
+        if (rc == 0) {
+            ++g_sendersStarted;
+            pthread_detach(thread);
+            return true;
+        }
+        m_threads.pop_back();
+        --pending;
+        if (rc == ENOMEM)
+            logLine("Network Envelope Error 12!  No new threads are being created!");
+        return false;
+    }
+
+    // Sends one chunk of each waiting link in turn until none waits.
+    void serve(std::unique_lock<std::mutex>& lock, Thread& me)
+    {
+        me.serving = true;
+        while (!m_ready.empty()) {
+            std::shared_ptr<SendLink> link = std::move(m_ready.front());
+            m_ready.pop_front();
+            me.sending = true;
+            me.since = SteadyClock::now();
+            ensureStandbyLocked();
+            lock.unlock();
+            bool more = link->serveOneChunk();
+            // The last holder of a link frees it (and closes its socket) outside the lock.
+            if (!more)
+                link.reset();
+            lock.lock();
+            me.sending = false;
+            if (more)
+                m_ready.push_back(std::move(link));
+        }
+        me.serving = false;
+        // Idle threads that stayed while the last links drained may end now.
+        if (m_openLinks == 0)
+            m_idleWake.notify_all();
+    }
+
+    // Watches the serving threads while links wait; serves them itself once no serving
+    // thread is live any more (each is stuck in a send).
+    void standBy(std::unique_lock<std::mutex>& lock, Thread& me)
+    {
+        m_standby = true;
+        while (!m_ready.empty()) {
+            SteadyClock::time_point now = SteadyClock::now();
+            if (!liveServerLocked(now)) {
+                m_standby = false;
+                serve(lock, me);
+                return;
+            }
+            // The earliest moment at which a send now running becomes a stalled one.
+            SteadyClock::time_point deadline = now + std::chrono::milliseconds(SEND_STALL_MS);
+            for (const Thread& thread : m_threads) {
+                if (thread.serving && thread.sending)
+                    deadline = std::min(deadline, thread.since + std::chrono::milliseconds(SEND_STALL_MS));
+            }
+            m_standbyWake.wait_until(lock, deadline + std::chrono::milliseconds(1));
+        }
+        m_standby = false;
+    }
+
+    std::mutex m_mutex;
+    std::condition_variable m_idleWake;
+    std::condition_variable m_standbyWake;
+    // Links with waiting chunks, none of them being served.
+    std::deque<std::shared_ptr<SendLink>> m_ready;
+    std::list<Thread> m_threads;
+    int m_idle = 0;
+    // Roles asked of idle or new threads that have not taken them yet.
+    int m_servePending = 0;
+    int m_standbyPending = 0;
+    bool m_standby = false;
+    int m_openLinks = 0;
+};
+
 SendLink::SendLink(TCPsocket socket)
-    : m_socket(socket), m_open(socket != nullptr), m_closeWhenDrained(false), m_workerStarted(false),
-      m_workerIdle(false), m_chunkTaken(false), m_sending(false), m_pendingBytes(0)
+    : m_socket(socket), m_open(socket != nullptr), m_closeWhenDrained(false), m_scheduled(false),
+      m_sending(false), m_pendingBytes(0)
 {
+    if (m_open)
+        SenderPool::instance().linkOpened();
 }
 
 SendLink::~SendLink()
 {
-    // A worker holds the link while it runs, so none is left here and the queue is empty.
+    // The pool holds a link while chunks wait for it, so the queue is empty here.
     for (NetworkEnvelope* envelope : m_queue)
         delete envelope;
+    if (m_open)
+        SenderPool::instance().linkClosed();
     if (m_socket)
         SDLNet_TCP_Close(m_socket);
 }
@@ -97,140 +336,100 @@ void SendLink::closeSocketLocked()
     }
 }
 
-bool SendLink::wakeWorkerLocked()
-{
-    // The waker counts the worker busy again, so that waitForSenders never sees a gap
-    // between this call and the worker's waking. The caller notifies after unlocking,
-    // so that the worker does not wake into a held lock.
-    if (!m_workerIdle)
-        return false;
-    m_workerIdle = false;
-    ++g_busySenders;
-    return true;
-}
-
 void SendLink::close()
 {
-    std::unique_lock<std::mutex> lock(m_mutex);
-    m_open = false;
-    m_closeWhenDrained = false;
-    // A chunk in the worker's hands keeps the socket; the worker closes it when done.
-    if (!m_chunkTaken)
-        closeSocketLocked();
-    bool wake = wakeWorkerLocked();
-    lock.unlock();
-    if (wake)
-        m_wake.notify_one();
+    bool wasOpen = false;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        wasOpen = m_open;
+        m_open = false;
+        m_closeWhenDrained = false;
+        // A chunk in a sender's hands keeps the socket; the sender closes it when done,
+        // and drops the chunks still waiting as their turn comes.
+        if (!m_sending)
+            closeSocketLocked();
+    }
+    if (wasOpen)
+        SenderPool::instance().linkClosed();
 }
 
 void SendLink::closeAfterSending()
 {
-    std::unique_lock<std::mutex> lock(m_mutex);
-    if (!m_open)
-        return;
-    m_open = false;
-    if (m_chunkTaken || !m_queue.empty())
-        m_closeWhenDrained = true;
-    else
-        closeSocketLocked();
-    bool wake = wakeWorkerLocked();
-    lock.unlock();
-    if (wake)
-        m_wake.notify_one();
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (!m_open)
+            return;
+        m_open = false;
+        if (m_sending || !m_queue.empty())
+            m_closeWhenDrained = true;
+        else
+            closeSocketLocked();
+    }
+    SenderPool::instance().linkClosed();
 }
 
-bool SendLink::enqueue(NetworkEnvelope* envelope, bool& startWorker)
+bool SendLink::enqueue(NetworkEnvelope* envelope, bool& schedule)
 {
-    std::unique_lock<std::mutex> lock(m_mutex);
-    startWorker = false;
+    std::lock_guard<std::mutex> lock(m_mutex);
+    schedule = false;
     if (!m_open)
         return false;
     m_pendingBytes += envelope->text.size();
     m_queue.push_back(envelope);
     ++g_chunksHanded;
-    if (!m_workerStarted) {
-        m_workerStarted = true;
-        startWorker = true;
-        // Counted before the thread exists, so that waitForSenders waits for it.
-        ++g_activeSenders;
-        ++g_busySenders;
-        return true;
+    ++g_chunksWaiting;
+    if (!m_scheduled) {
+        m_scheduled = true;
+        schedule = true;
     }
-    bool wake = wakeWorkerLocked();
-    lock.unlock();
-    if (wake)
-        m_wake.notify_one();
     return true;
 }
 
-void SendLink::workerFailed(NetworkEnvelope* envelope)
+void SendLink::dropWaiting()
 {
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        // Only the main thread queues, and it queued nothing since: this chunk is alone.
-        m_queue.clear();
+    std::lock_guard<std::mutex> lock(m_mutex);
+    for (NetworkEnvelope* envelope : m_queue) {
         m_pendingBytes -= envelope->text.size();
-        m_workerStarted = false;
-        if (!m_open)
-            closeSocketLocked();
+        --g_chunksWaiting;
+        delete envelope;
     }
-    --g_activeSenders;
-    --g_busySenders;
-    delete envelope;
+    m_queue.clear();
+    m_scheduled = false;
+    if (!m_open && !m_sending)
+        closeSocketLocked();
 }
 
-void SendLink::sendChunk(const std::string& text)
+bool SendLink::serveOneChunk()
 {
-    uint32_t start = currentTicks();
+    NetworkEnvelope* envelope = nullptr;
     TCPsocket socket = nullptr;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        if (m_open || m_closeWhenDrained)
-            socket = m_socket;
+        envelope = m_queue.front();
+        m_queue.pop_front();
+        // The chunk's turn: the socket is looked up now, not at the flush.
+        socket = m_open || m_closeWhenDrained ? m_socket : nullptr;
         m_sending = socket != nullptr;
     }
-    if (!socket) {
-        logLine(NULL_SOCKET_WARNING);
-        return;
-    }
-    int length = static_cast<int>(text.size());
-    int result = SDLNet_TCP_Send(socket, text.data(), length);
+    sendChunk(socket, envelope->text);
+    size_t bytes = envelope->text.size();
+    delete envelope;
+    bool more = false;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
+        m_pendingBytes -= bytes;
         m_sending = false;
-    }
-    if (result < length)
-        logLine("An error occured sending a message result = " + std::to_string(result) +
-                " len = " + std::to_string(length));
-    int32_t elapsed = static_cast<int32_t>(currentTicks() - start);
-    if (elapsed > SLOW_SEND_WARNING_MS)
-        logLine("WARNING!! Excessive time sending message time = " + std::to_string(elapsed) + "ms");
-}
-
-NetworkEnvelope* SendLink::nextEnvelope(size_t finishedBytes)
-{
-    std::unique_lock<std::mutex> lock(m_mutex);
-    m_pendingBytes -= finishedBytes;
-    m_chunkTaken = false;
-    // Closed while the chunk was in hand: the socket is closed right after its send.
-    if (!m_open && !m_closeWhenDrained)
-        closeSocketLocked();
-    for (;;) {
-        if (!m_queue.empty()) {
-            NetworkEnvelope* next = m_queue.front();
-            m_queue.pop_front();
-            m_chunkTaken = true;
-            return next;
-        }
-        if (!m_open) {
+        more = !m_queue.empty();
+        if (!m_open && (!m_closeWhenDrained || !more)) {
+            // Closed while the chunk was in hand, or closed after sending and now drained.
             m_closeWhenDrained = false;
             closeSocketLocked();
-            return nullptr;
         }
-        m_workerIdle = true;
-        --g_busySenders;
-        m_wake.wait(lock, [this] { return !m_workerIdle; });
+        m_scheduled = more;
     }
+    // Counted as done only now that its socket is closed if it had to be.
+    --g_chunksWaiting;
+    return more;
 }
 
 bool startEnvelope(NetworkEnvelope* envelope)
@@ -242,51 +441,27 @@ bool startEnvelope(NetworkEnvelope* envelope)
         return false;
     }
     std::shared_ptr<SendLink> link = envelope->link;
-    bool startWorker = false;
-    if (!link->enqueue(envelope, startWorker)) {
+    bool schedule = false;
+    if (!link->enqueue(envelope, schedule)) {
         logLine(NULL_SOCKET_WARNING);
         delete envelope;
         return false;
     }
-    if (!startWorker)
-        return true;
-
-    pthread_t thread;
-    std::shared_ptr<SendLink>* held = new std::shared_ptr<SendLink>(link);
-    int rc = pthread_create(&thread, nullptr, envelopeThread, held);
-    if (rc == 0) {
-        ++g_sendersStarted;
-        pthread_detach(thread);
-        return true;
+    if (schedule && !SenderPool::instance().schedule(link)) {
+        link->dropWaiting();
+        return false;
     }
-    delete held;
-    link->workerFailed(envelope);
-    if (rc == ENOMEM)
-        logLine("Network Envelope Error 12!  No new threads are being created!");
-    return false;
+    return true;
 }
 
-void* envelopeThread(void* argument)
+void* envelopeThread(void* thread)
 {
     blockBrokenPipeInThisThread();
-    std::shared_ptr<SendLink>* held = static_cast<std::shared_ptr<SendLink>*>(argument);
-    std::shared_ptr<SendLink> link = std::move(*held);
-    delete held;
-    size_t finished = 0;
-    while (NetworkEnvelope* envelope = link->nextEnvelope(finished)) {
-        link->sendChunk(envelope->text);
-        finished = envelope->text.size();
-        delete envelope;
-    }
-    // The last holder of a link closes its socket on release; count the worker as done
-    // only after that.
-    link.reset();
-    --g_activeSenders;
-    --g_busySenders;
+    SenderPool::instance().run(static_cast<SenderPool::Thread*>(thread));
     return nullptr;
 }
 
-int activeSenderCount() { return g_activeSenders.load(); }
+int activeSenderCount() { return SenderPool::instance().threadCount(); }
 
 uint64_t senderThreadsStarted() { return g_sendersStarted.load(); }
 
@@ -301,10 +476,11 @@ std::string senderCountersText()
 
 bool waitForSenders(uint32_t timeoutMs)
 {
+    SenderPool& pool = SenderPool::instance();
     for (uint32_t waited = 0; waited <= timeoutMs; ++waited) {
-        if (g_busySenders.load() == 0)
+        if (pool.settled())
             return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
-    return g_busySenders.load() == 0;
+    return pool.settled();
 }

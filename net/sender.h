@@ -1,15 +1,20 @@
 // Sending, the only network work off the main thread. Every copy of a connection
-// shares one SendLink: the socket, the ordered queue of flushed chunks and the one
-// worker thread that sends them. The worker starts with the link's first chunk,
-// sends the chunks one at a time in flush order, waits for the next one while the
-// queue is empty, and ends once the link is closed and nothing is left for it; a
-// flush therefore never starts a thread on a link that has one. Each link has a
-// worker of its own, so a peer that stops reading holds back only its own chunks.
-// A link that is closed drops its waiting chunks, and its socket is never closed
-// under a send.
+// shares one SendLink: the socket and the ordered queue of its flushed chunks. A small
+// pool of sender threads, shared by every link of the process, sends the chunks: one
+// chunk at a time per link, in flush order, with the networking library's blocking
+// send. A flush starts no thread while the pool has one to spare; one thread usually
+// serves a whole pass of flushes, which costs one wake-up instead of one per chunk.
+//
+// A peer that stops reading blocks the send to it, so while a pool thread sends and
+// other links wait, a stand-by thread watches it: a send still running after
+// SEND_STALL_MS is taken for a stalled peer, and the stand-by serves the other links
+// in its place (another thread is started only when none is spare). A stalled peer
+// thus holds back only its own chunks. The pool's threads end once no link is open.
+//
+// A link that is closed drops its waiting chunks with the null-socket warning, and its
+// socket is never closed under a send.
 #pragma once
 
-#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
@@ -21,6 +26,14 @@
 
 // The longest send that is not reported as slow.
 const int32_t SLOW_SEND_WARNING_MS = 1000;
+// A send running longer than this while other links wait is taken for one to a peer
+// that stopped reading, and the other links are served by another thread. Well under
+// a server pass (50 ms), so that the others' relays keep their pass; a send on a busy
+// machine that merely takes this long costs at most a spare thread.
+const int32_t SEND_STALL_MS = 20;
+// Idle pool threads kept beyond the ones a pass needs (one sending, one standing by);
+// a further idle thread (left over from a stall) ends.
+const int SENDER_THREADS_KEPT_IDLE = 2;
 
 // Writes one whole line to standard output through logLine (world/util/log.h).
 void writeOutputLine(const std::string& line);
@@ -30,6 +43,7 @@ void writeOutputLine(const std::string& line);
 void ignoreBrokenPipe();
 
 class SendLink;
+class SenderPool;
 
 // One flushed, already scrambled chunk on its way to its link's socket.
 struct NetworkEnvelope {
@@ -40,8 +54,8 @@ struct NetworkEnvelope {
 class SendLink {
 public:
     explicit SendLink(TCPsocket socket);
-    // Closes a socket still open: nothing can reach this link any more. A worker holds
-    // its link until the link is closed, so the owner closes it (Connection does).
+    // Closes a socket still open: nothing can reach this link any more. The pool holds
+    // a link while it has chunks for it, so none is waiting here.
     ~SendLink();
     SendLink(const SendLink&) = delete;
     SendLink& operator=(const SendLink&) = delete;
@@ -51,67 +65,62 @@ public:
     bool isOpen() const;
     // Bytes of flushed chunks not yet sent or dropped.
     size_t pendingBytes() const;
-    // True while the worker is inside a send on the socket.
+    // True from the moment a sender thread takes a chunk with the socket to send it on
+    // until it has done with it: a close meanwhile no longer drops that chunk.
     bool sendInProgress() const;
 
     // Closes now: waiting chunks are dropped with the null-socket warning; the socket is
-    // closed at once, or right after the send in progress ends. The worker then ends.
+    // closed at once, or right after the send in progress ends.
     void close();
     // Takes no further chunks, lets the ones already flushed go out, then closes.
     void closeAfterSending();
 
 private:
+    friend class SenderPool;
     friend bool startEnvelope(NetworkEnvelope* envelope);
-    friend void* envelopeThread(void* link);
 
-    // Main thread: queue a chunk, and say whether the link's worker must be started.
-    bool enqueue(NetworkEnvelope* envelope, bool& startWorker);
-    // Main thread: the worker could not be started; its chunk is dropped.
-    void workerFailed(NetworkEnvelope* envelope);
-    // Worker: sends one chunk on the socket, or reports that there is none.
-    void sendChunk(const std::string& text);
-    // Worker: counts the last chunk as done and waits for the next one; null once the
-    // link is closed and nothing waits (the worker then ends).
-    NetworkEnvelope* nextEnvelope(size_t finishedBytes);
-    // Marks an idle worker busy; true when it must then be notified.
-    bool wakeWorkerLocked();
+    // Main thread: queues a chunk; `schedule` says that the link had none waiting and
+    // must be handed to the pool.
+    bool enqueue(NetworkEnvelope* envelope, bool& schedule);
+    // Main thread: no sender thread could be started; the waiting chunks are dropped.
+    void dropWaiting();
+    // Sender thread: sends (or drops) the first waiting chunk and reports on it; true
+    // when more chunks wait, and the link stays with the pool.
+    bool serveOneChunk();
     void closeSocketLocked();
 
     mutable std::mutex m_mutex;
-    std::condition_variable m_wake;
     TCPsocket m_socket;
     bool m_open;
     bool m_closeWhenDrained;
-    // A worker thread serves this link (from the first chunk until it ends).
-    bool m_workerStarted;
-    // The worker waits for a chunk or for the close.
-    bool m_workerIdle;
-    // The worker has taken a chunk and not finished it: the socket is its to close.
-    bool m_chunkTaken;
+    // Handed to the pool: waiting in its queue of links, or being served.
+    bool m_scheduled;
+    // A sender thread holds a chunk and the socket to send it on: the socket is its
+    // to close.
     bool m_sending;
     size_t m_pendingBytes;
     std::deque<NetworkEnvelope*> m_queue;
 };
 
-// Hands a chunk to its link: queues it for the link's worker, and starts that worker
-// (a detached thread) when the link has none yet. An envelope without a link, or one
-// whose link is closed, is dropped. Takes ownership of the envelope.
+// Hands a chunk to its link and the link to the pool, starting a sender thread only
+// when none is spare. An envelope without a link, or one whose link is closed, is
+// dropped, as is the chunk when no sender thread exists and none can be started.
+// Takes ownership of the envelope.
 bool startEnvelope(NetworkEnvelope* envelope);
-// Body of a link's worker thread (the argument is a heap-allocated
-// std::shared_ptr<SendLink>, which it takes over): sends the link's chunks in order,
-// one at a time, reporting failed and slow sends, frees every envelope, and ends once
-// the link is closed and drained.
-void* envelopeThread(void* link);
+// Body of a pool thread (the argument is the pool's record of the thread): serves
+// links with waiting chunks, stands by while another thread sends, and ends when the
+// pool has threads enough to spare or no link is open any more.
+void* envelopeThread(void* thread);
 
-// Worker threads alive, idle ones of open links included.
+// Sender threads alive.
 int activeSenderCount();
-// Worker threads started since the process began, and chunks handed to them.
+// Sender threads started since the process began, and chunks handed to them.
 uint64_t senderThreadsStarted();
 uint64_t chunksHandedToSenders();
 // The three counters as one log text:
 // "Sender threads: <started> started, <alive> running; <chunks> chunks handed over".
 std::string senderCountersText();
-// Waits until every chunk flushed so far has been sent or dropped and the worker of
-// every closed link has ended, at most about timeoutMs; true when that happened. The
-// idle workers of open links do not count.
+// Waits until every chunk flushed so far has been sent or dropped (sockets of closed
+// links closed), and, when no link is open any more, until the sender threads have
+// ended; at most about timeoutMs. True when that happened.
 bool waitForSenders(uint32_t timeoutMs);

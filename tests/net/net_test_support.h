@@ -1,5 +1,5 @@
 // Shared pieces of the network tests: a fixture that opens loopback connections and
-// cleans up after them (peers closed, every sender worker ended, real ticks back),
+// cleans up after them (peers closed, every chunk sent and the sender threads ended, real ticks back),
 // and a controllable tick source.
 #pragma once
 

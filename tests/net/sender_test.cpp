@@ -27,7 +27,7 @@ size_t countOccurrences(const std::string& text, const std::string& part)
     return count;
 }
 
-// Waits until the link's worker is inside the send of the blocking chunk: from then on
+// Waits until a sender thread is inside the send of the blocking chunk: from then on
 // the chunk is no longer a waiting one, whatever the scheduling.
 bool waitUntilSending(const Connection& connection)
 {
@@ -166,9 +166,9 @@ TEST_F(SenderTest, AStalledPeerHoldsBackOnlyItsOwnChunks)
     EXPECT_EQ(stalled.pendingSendBytes(), 0u);
 }
 
-// The cost of a flush: one worker per link, started by its first chunk, serves all its
-// later chunks, waits between them, and ends with the link.
-TEST_F(SenderTest, OneWorkerServesALinkAndEndsWithIt)
+// The cost of a flush: a sender thread, started by the first chunk, serves the chunks
+// after it too (it waits between them), and ends once no link is open.
+TEST_F(SenderTest, OneThreadServesEveryChunkAndEndsWithTheLastLink)
 {
     ASSERT_TRUE(waitForSenders(10000));
     ASSERT_EQ(activeSenderCount(), 0);
@@ -181,7 +181,7 @@ TEST_F(SenderTest, OneWorkerServesALinkAndEndsWithIt)
         connection.queueLine(text);
         ASSERT_TRUE(connection.flush());
         expected += text + "\n";
-        // Now and then the worker has gone idle before the next chunk comes.
+        // Now and then the thread has gone idle before the next chunk comes.
         if (i % 10 == 0) {
             EXPECT_TRUE(waitForSenders(10000));
         }
