@@ -132,38 +132,46 @@ TEST_F(SenderTest, ReportsSendsLongerThanOneSecond)
     EXPECT_EQ(readPlain(peer, 10), "PING\nPING\n");
 }
 
-// A peer that never reads blocks its own link's send for good; the chunks of another
-// link still leave, in order, while that send hangs.
+// A peer that never reads blocks the send to it for good; the chunks of another link
+// still leave, in order, while that send hangs: whether they were flushed after the
+// hanging send began, or were already waiting behind it when it began.
 TEST_F(SenderTest, AStalledPeerHoldsBackOnlyItsOwnChunks)
 {
-    int stalledPeer = -1, livePeer = -1;
-    Connection stalled = openConnection(stalledPeer);
-    Connection live = openConnection(livePeer);
-    ASSERT_TRUE(stalled.sendRaw(std::string(BLOCKING_CHUNK_BYTES, 'x')));
-    ASSERT_TRUE(waitUntilSending(stalled));
-    ASSERT_TRUE(stalled.sendRaw("TALK behind the stalled one\n"));
-    std::string expected;
-    for (int i = 0; i < 50; ++i) {
-        std::string text = "SHIP " + std::to_string(i) + " 2 3 4 0 0 0 0 0 0";
-        live.queueLine(text);
-        ASSERT_TRUE(live.flush());
-        expected += text + "\n";
+    for (bool liveWaitsBehind : {false, true}) {
+        SCOPED_TRACE(liveWaitsBehind ? "live chunk waiting behind the stalled one" : "live chunks flushed later");
+        int stalledPeer = -1, livePeer = -1;
+        Connection stalled = openConnection(stalledPeer);
+        Connection live = openConnection(livePeer);
+        std::string expected;
+        auto flushLive = [&](int i) {
+            std::string text = "SHIP " + std::to_string(i) + " 2 3 4 0 0 0 0 0 0";
+            live.queueLine(text);
+            EXPECT_TRUE(live.flush());
+            expected += text + "\n";
+        };
+        ASSERT_TRUE(stalled.sendRaw(std::string(BLOCKING_CHUNK_BYTES, 'x')));
+        if (liveWaitsBehind)
+            flushLive(0);
+        ASSERT_TRUE(waitUntilSending(stalled));
+        ASSERT_TRUE(stalled.sendRaw("TALK behind the stalled one\n"));
+        for (int i = 1; i < 50; ++i)
+            flushLive(i);
+        EXPECT_EQ(readPlain(livePeer, expected.size()), expected);
+        EXPECT_TRUE(stalled.sendInProgress());
+        EXPECT_GT(stalled.pendingSendBytes(), BLOCKING_CHUNK_BYTES);
+        testing::internal::CaptureStdout();
+        closePeer(stalledPeer);
+        EXPECT_TRUE(waitForSenders(10000));
+        // Both of its chunks meet the reset; the one behind the blocked send waited for it.
+        std::string output = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(countOccurrences(output, "An error occured sending a message result = "), 2u) << output;
+        size_t big = output.find(" len = " + std::to_string(BLOCKING_CHUNK_BYTES) + "\n");
+        size_t behind = output.find(" len = 28\n");
+        EXPECT_NE(big, std::string::npos) << output;
+        EXPECT_NE(behind, std::string::npos) << output;
+        EXPECT_LT(big, behind) << output;
+        EXPECT_EQ(stalled.pendingSendBytes(), 0u);
     }
-    EXPECT_EQ(readPlain(livePeer, expected.size()), expected);
-    EXPECT_TRUE(stalled.sendInProgress());
-    EXPECT_GT(stalled.pendingSendBytes(), BLOCKING_CHUNK_BYTES);
-    testing::internal::CaptureStdout();
-    closePeer(stalledPeer);
-    EXPECT_TRUE(waitForSenders(10000));
-    // Both of its chunks meet the reset; the one behind the blocked send waited for it.
-    std::string output = testing::internal::GetCapturedStdout();
-    EXPECT_EQ(countOccurrences(output, "An error occured sending a message result = "), 2u) << output;
-    size_t big = output.find(" len = " + std::to_string(BLOCKING_CHUNK_BYTES) + "\n");
-    size_t behind = output.find(" len = 28\n");
-    EXPECT_NE(big, std::string::npos) << output;
-    EXPECT_NE(behind, std::string::npos) << output;
-    EXPECT_LT(big, behind) << output;
-    EXPECT_EQ(stalled.pendingSendBytes(), 0u);
 }
 
 // The cost of a flush: a sender thread, started by the first chunk, serves the chunks
