@@ -260,11 +260,13 @@ private:
                 serve(lock, me);
                 return;
             }
-            // The earliest moment at which a send now running becomes a stalled one.
+            // The earliest moment at which a send now running becomes a stalled one (sends
+            // stalled already are past watching).
             SteadyClock::time_point deadline = now + std::chrono::milliseconds(SEND_STALL_MS);
             for (const Thread& thread : m_threads) {
-                if (thread.serving && thread.sending)
-                    deadline = std::min(deadline, thread.since + std::chrono::milliseconds(SEND_STALL_MS));
+                SteadyClock::time_point stalledAt = thread.since + std::chrono::milliseconds(SEND_STALL_MS);
+                if (thread.serving && thread.sending && stalledAt > now)
+                    deadline = std::min(deadline, stalledAt);
             }
             m_standbyWake.wait_until(lock, deadline + std::chrono::milliseconds(1));
         }
