@@ -72,7 +72,8 @@ void ignoreBrokenPipe()
 }
 
 // The pool of sender threads, one for the process. Its state is guarded by one
-// mutex; a link's own state by the link's mutex, and no code holds both at once.
+// mutex, a link's own state by the link's mutex; a link's mutex may be taken while the
+// pool's is held, never the other way round.
 class SenderPool {
 public:
     // What the pool knows of one of its threads.
@@ -233,14 +234,19 @@ private:
             me.since = SteadyClock::now();
             ensureStandbyLocked();
             lock.unlock();
-            bool more = link->serveOneChunk();
-            // The last holder of a link frees it (and closes its socket) outside the lock.
-            if (!more)
-                link.reset();
+            link->serveOneChunk();
             lock.lock();
+            // Done with the chunk before the link can be handed over again, so that its
+            // next flush finds this thread between chunks rather than in a send.
             me.sending = false;
-            if (more)
+            if (link->keepScheduled()) {
                 m_ready.push_back(std::move(link));
+            } else {
+                // The last holder of a link frees it (and closes its socket) unlocked.
+                lock.unlock();
+                link.reset();
+                lock.lock();
+            }
         }
         me.serving = false;
         // Idle threads that stayed while the last links drained may end now.
@@ -427,11 +433,17 @@ bool SendLink::serveOneChunk()
             m_closeWhenDrained = false;
             closeSocketLocked();
         }
-        m_scheduled = more;
     }
     // Counted as done only now that its socket is closed if it had to be.
     --g_chunksWaiting;
     return more;
+}
+
+bool SendLink::keepScheduled()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_scheduled = !m_queue.empty();
+    return m_scheduled;
 }
 
 bool startEnvelope(NetworkEnvelope* envelope)

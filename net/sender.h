@@ -85,8 +85,11 @@ private:
     // Main thread: no sender thread could be started; the waiting chunks are dropped.
     void dropWaiting();
     // Sender thread: sends (or drops) the first waiting chunk and reports on it; true
-    // when more chunks wait, and the link stays with the pool.
+    // when more chunks wait.
     bool serveOneChunk();
+    // Sender thread, once done with a chunk: true when chunks wait and the link stays
+    // with the pool, else the link is handed over again by its next flush.
+    bool keepScheduled();
     void closeSocketLocked();
 
     mutable std::mutex m_mutex;
