@@ -1,6 +1,6 @@
 // Shared pieces of the network tests: a fixture that opens loopback connections and
-// cleans up after them (peers closed, every chunk sent and the sender threads ended, real ticks back),
-// and a controllable tick source.
+// cleans up after them (peers closed, every chunk done and the sender threads ended,
+// real ticks back), and a controllable tick source.
 #pragma once
 
 #include <gtest/gtest.h>

@@ -27,8 +27,8 @@ size_t countOccurrences(const std::string& text, const std::string& part)
     return count;
 }
 
-// Waits until a sender thread is inside the send of the blocking chunk: from then on
-// the chunk is no longer a waiting one, whatever the scheduling.
+// Waits until a sender thread has taken the blocking chunk with the socket to send it
+// on: from then on a close no longer drops it as a waiting one, whatever the scheduling.
 bool waitUntilSending(const Connection& connection)
 {
     for (int i = 0; i < 20000; ++i) {
