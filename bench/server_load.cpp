@@ -123,7 +123,6 @@ struct LoadSummary {
     // The stalled client: seconds into the run when the others heard its "PART" (-1: never).
     double stalledPartAt = -1;
     long mostBlockedSends = 0;
-    bool goal = false;
 };
 
 // Reads what the server's log gained since the last call and keeps the counters of
@@ -302,8 +301,11 @@ int runLoad(const LoadOptions& options, LoadSummary& summary)
         _exit(127);
     }
     ::close(logFd);
-    std::printf("server load: %d clients%s, %d s, server %s (pid %d)\n", clientCount,
-                !stall ? "" : options.stalledSends ? " (the first one stops reading)" : " (the first one hangs)", seconds, binary.c_str(), static_cast<int>(server));
+    const char* stallText = !stall                ? ""
+                            : options.stalledSends ? " (the first one stops reading)"
+                                                   : " (the first one hangs)";
+    std::printf("server load: %d clients%s, %d s, server %s (pid %d)\n", clientCount, stallText, seconds,
+                binary.c_str(), static_cast<int>(server));
     int counterFd = ::open(logPath, O_RDONLY);
     std::string counterPartial;
     SenderCounters counters;
@@ -462,7 +464,7 @@ int runLoad(const LoadOptions& options, LoadSummary& summary)
     }
     unlink(logPath);
 
-    // Threads created per second over the last REPORT_EVERY_SAMPLES samples.
+    // Sender threads the server started per second between two samples; -1 unknown.
     auto createdRate = [&](size_t from, size_t to) {
         const ProcSample& a = samples[from];
         const ProcSample& b = samples[to];
@@ -538,20 +540,19 @@ int runLoad(const LoadOptions& options, LoadSummary& summary)
     summary.rssMax = rssMax;
     summary.threadsMin = samples.empty() ? 0 : threadsMin;
     summary.threadsMax = threadsMax;
-    summary.goal = goal;
     return 0;
 }
 
-void printCompared(const char* what, const LoadSummary& other)
+void printCompared(const char* what, const LoadSummary& run)
 {
     std::printf("  %-8s cpu %6.2f %%  p50 %4.0f  p99 %4.0f  max %4lld ms  lost %ld  dropped %ld  rss %ld..%ld kB  "
                 "threads %ld..%ld  created/s ",
-                what, other.cpu, other.p50, other.p99, other.worst, other.lost, other.dropped, other.rssMin,
-                other.rssMax, other.threadsMin, other.threadsMax);
-    if (other.createdPerSecond < 0)
+                what, run.cpu, run.p50, run.p99, run.worst, run.lost, run.dropped, run.rssMin,
+                run.rssMax, run.threadsMin, run.threadsMax);
+    if (run.createdPerSecond < 0)
         std::printf("not counted\n");
     else
-        std::printf("%.1f\n", other.createdPerSecond);
+        std::printf("%.1f (chunks/s %.0f)\n", run.createdPerSecond, run.chunksPerSecond);
 }
 
 }  // namespace
@@ -568,13 +569,13 @@ int runServerLoadScenario(int argc, char** argv)
         if (argument == "--stall" || argument == "--stall-reads") {
             options.stall = true;
             options.stalledSends = argument == "--stall-reads";
-        }
-        else if (argument == "--compare" && i + 1 < argc)
+        } else if (argument == "--compare" && i + 1 < argc) {
             compareWith = argv[++i];
-        else if (!argument.empty() && argument[0] != '-' && numbers.size() < 2)
+        } else if (!argument.empty() && argument[0] != '-' && numbers.size() < 2) {
             numbers.push_back(argument);
-        else
+        } else {
             usage = true;
+        }
     }
     if (numbers.size() > 0)
         options.seconds = std::atoi(numbers[0].c_str());
