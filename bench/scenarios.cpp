@@ -2,10 +2,16 @@
 
 // Scenario entry points live beside their benchmarks.
 int runServerLoadScenario(int argc, char** argv);
+int runGameFrameScenario(int argc, char** argv);
+int runStartupScenario(int argc, char** argv);
+int runColdStartScenario(int argc, char** argv);
 
 namespace {
 const BenchScenario SCENARIOS[] = {
     {"--server-load", runServerLoadScenario},
+    {"--game-frames", runGameFrameScenario},
+    {"--startup", runStartupScenario},
+    {"--cold-start", runColdStartScenario},
     {nullptr, nullptr},
 };
 }

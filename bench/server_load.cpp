@@ -1,6 +1,7 @@
 // Load scenario for the dedicated server: `quorvex_bench --server-load [seconds]
-// [clients] [--stall | --stall-reads] [--compare OTHER_QUORVEX]` starts the real `quorvex --server`
-// beside this program, joins clients over loopback (32 by default), each sending a
+// [clients] [--stall | --stall-reads] [--compare OTHER_QUORVEX]` starts the real
+// `quorvex --server` of this build through the server harness the tests use, joins
+// clients over loopback (32 by default), each sending a
 // "SHIP" a second and a "TALK" every ten seconds, and reports relay latency (p50, p99,
 // max), lines lost, and the server's CPU share, resident memory, thread count and
 // threads created per second over time (the last from the sender counters that the
@@ -12,34 +13,24 @@
 // others', and the server's memory and threads must stay flat. --compare runs the
 // same load against another server binary first (an older build, say) and prints
 // both sets of figures.
-#include <arpa/inet.h>
 #include <dirent.h>
-#include <fcntl.h>
-#include <netinet/in.h>
-#include <netinet/tcp.h>
-#include <poll.h>
 #include <signal.h>
-#include <sys/socket.h>
-#include <sys/prctl.h>
-#include <sys/wait.h>
+#include <sys/types.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
-#include <chrono>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
-#include "net/scrambler.h"
-#include "net/wire.h"
+#include "tests/harness/server_harness.h"
 
 namespace {
 
@@ -51,34 +42,16 @@ const int SAMPLE_INTERVAL_MS = 1000;
 const int REPORT_EVERY_SAMPLES = 10;
 // Time given at the end for the last relays to arrive.
 const int DRAIN_MS = 2000;
-
-int64_t nowMs()
-{
-    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
-
-std::string binaryBesideThisProgram()
-{
-    char path[PATH_MAX] = {};
-    ssize_t n = readlink("/proc/self/exe", path, sizeof(path) - 1);
-    std::string self = n > 0 ? std::string(path, static_cast<size_t>(n)) : std::string("./quorvex_bench");
-    size_t slash = self.rfind('/');
-    return (slash == std::string::npos ? std::string(".") : self.substr(0, slash)) + "/quorvex";
-}
+// Bytes of the server's log shown when the scenario cannot start.
+const size_t LOG_TAIL_BYTES = 2000;
 
 struct LoadClient {
-    int fd = -1;
+    JoinedClient joined;
     bool stalled = false;
-    int id = -1;
-    int32_t unscrambleState = SCRAMBLE_START_STATE;
-    std::string tail;
-    std::string pendingOut;
     int64_t nextShip = 0;
     int64_t nextTalk = 0;
     int shipSeq = 0;
     int talkSeq = 0;
-    bool closed = false;
 };
 
 // A message sent under load: when, and how many receptions it is owed and got.
@@ -102,9 +75,12 @@ struct ProcSample {
     long rssKb;
     long threads;
     SenderCounters counters;
+    // The last process id handed out in this pid namespace.
+    long long lastPid;
 };
 
 struct LoadOptions {
+    // Empty: this build's server.
     std::string binary;
     int seconds = DEFAULT_SECONDS;
     int clients = DEFAULT_CLIENTS;
@@ -120,43 +96,30 @@ struct LoadSummary {
     // Threads created and chunks handed over per second during the run; -1 when the
     // server logs no counters.
     double createdPerSecond = -1, chunksPerSecond = -1;
+    // Process ids handed out per second in this pid namespace during the run: the
+    // server's thread creations, whatever its build, when the scenario runs in a pid
+    // namespace of its own (`unshare -p -f --mount-proc`), since nothing else there
+    // starts a process or thread meanwhile; -1 when unknown.
+    double pidsPerSecond = -1;
     // The stalled client: seconds into the run when the others heard its "PART" (-1: never).
     double stalledPartAt = -1;
     long mostBlockedSends = 0;
 };
 
-// Reads what the server's log gained since the last call and keeps the counters of
-// its last complete "Sender threads: " line.
-void readCounters(int logFd, std::string& partial, SenderCounters& counters)
+// The counters of the server log's last complete "Sender threads: " line, if any.
+void readCounters(const ServerProcess& process, SenderCounters& counters)
 {
-    char buffer[65536];
-    for (ssize_t n; (n = ::read(logFd, buffer, sizeof(buffer))) > 0;)
-        partial.append(buffer, static_cast<size_t>(n));
-    size_t start = 0;
-    for (size_t end = partial.find('\n'); end != std::string::npos; end = partial.find('\n', start)) {
-        const char* line = partial.c_str() + start;
+    std::vector<std::string> lines = process.logLinesWith("Sender threads: ");
+    for (auto line = lines.rbegin(); line != lines.rend(); ++line) {
         SenderCounters read;
-        if (std::strncmp(line, "Sender threads: ", 16) == 0 &&
-            std::sscanf(line, "Sender threads: %lld started, %ld running; %lld chunks", &read.started,
+        if (line->compare(0, 16, "Sender threads: ") == 0 &&
+            std::sscanf(line->c_str(), "Sender threads: %lld started, %ld running; %lld chunks", &read.started,
                         &read.running, &read.chunks) == 3) {
             read.seen = true;
             counters = read;
+            return;
         }
-        start = end + 1;
     }
-    partial.erase(0, start);
-}
-
-long statusValue(pid_t pid, const char* key)
-{
-    std::ifstream in("/proc/" + std::to_string(pid) + "/status");
-    std::string line;
-    size_t keyLength = std::strlen(key);
-    while (std::getline(in, line)) {
-        if (line.compare(0, keyLength, key) == 0 && line.size() > keyLength && line[keyLength] == ':')
-            return std::strtol(line.c_str() + keyLength + 1, nullptr, 10);
-    }
-    return -1;
 }
 
 // Threads of the process blocked in a TCP send (waiting for room in the socket).
@@ -200,66 +163,12 @@ long long cpuTicks(pid_t pid)
     return utime + stime;
 }
 
-// receiveBuffer > 0 sets the socket's receive buffer (before connecting, so that the
-// window follows it).
-int connectLoopback(int receiveBuffer = 0)
+long long lastPidInNamespace()
 {
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        int fd = socket(AF_INET, SOCK_STREAM, 0);
-        if (receiveBuffer > 0)
-            setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof(receiveBuffer));
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_port = htons(SERVER_PORT);
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0) {
-            int one = 1;
-            setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof(one));
-            fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
-            return fd;
-        }
-        ::close(fd);
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    return -1;
-}
-
-void queueSend(LoadClient& client, const std::string& line) { client.pendingOut += scrambleText(line + "\n"); }
-
-void flushSend(LoadClient& client)
-{
-    while (!client.pendingOut.empty()) {
-        ssize_t n = ::send(client.fd, client.pendingOut.data(), client.pendingOut.size(), MSG_NOSIGNAL);
-        if (n <= 0)
-            return;
-        client.pendingOut.erase(0, static_cast<size_t>(n));
-    }
-}
-
-template <typename OnLine>
-void readLines(LoadClient& client, OnLine onLine)
-{
-    for (int reads = 0; reads < 16 && !client.closed && !client.stalled; ++reads) {
-        char buffer[8192];
-        ssize_t n = ::recv(client.fd, buffer, sizeof(buffer), 0);
-        if (n == 0) {
-            client.closed = true;
-            return;
-        }
-        if (n < 0)
-            return;
-        client.tail += unscrambleStream(std::string(buffer, static_cast<size_t>(n)), client.unscrambleState);
-        size_t start = 0;
-        for (size_t end = client.tail.find('\n'); end != std::string::npos; end = client.tail.find('\n', start)) {
-            std::string line = client.tail.substr(start, end - start);
-            start = end + 1;
-            if (line == "PING")
-                queueSend(client, "PONG");
-            else
-                onLine(line);
-        }
-        client.tail.erase(0, start);
-    }
+    std::ifstream in("/proc/sys/kernel/ns_last_pid");
+    long long pid = -1;
+    in >> pid;
+    return in ? pid : -1;
 }
 
 double percentile(std::vector<int64_t>& values, double p)
@@ -279,162 +188,136 @@ int runLoad(const LoadOptions& options, LoadSummary& summary)
 {
     const int seconds = options.seconds;
     const int clientCount = options.clients;
-    const std::string& binary = options.binary;
+    const std::string binary = options.binary.empty() ? std::string(QUORVEX_BINARY) : options.binary;
     // The stalled client does not count as a receiver, and its own lines are not tracked.
     const bool stall = options.stall && clientCount > 1;
     const int receivers = stall ? clientCount - 1 : clientCount;
-    char logPath[] = "/tmp/quorvex-load-log-XXXXXX";
-    int logFd = mkstemp(logPath);
-    if (logFd < 0) {
-        std::printf("cannot create the server log file\n");
+    // The server logs its sender counters once a second (a server without them ignores this).
+    setenv("QUORVEX_SERVER_STATS", "1", 1);
+    ServerProcess process(1.0, binary);
+    pid_t server = process.pid();
+    if (!process.started()) {
+        std::printf("the server %s did not start\n", binary.c_str());
         return 1;
     }
-    pid_t server = fork();
-    if (server == 0) {
-        // The server must not outlive this process, whatever becomes of it.
-        prctl(PR_SET_PDEATHSIG, SIGKILL);
-        dup2(logFd, STDOUT_FILENO);
-        dup2(logFd, STDERR_FILENO);
-        unsetenv("QUORVEX_SERVER_TIME_SCALE");
-        setenv("QUORVEX_SERVER_STATS", "1", 1);
-        execl(binary.c_str(), "quorvex", "--server", static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    ::close(logFd);
     const char* stallText = !stall                ? ""
                             : options.stalledSends ? " (the first one stops reading)"
                                                    : " (the first one hangs)";
     std::printf("server load: %d clients%s, %d s, server %s (pid %d)\n", clientCount, stallText, seconds,
                 binary.c_str(), static_cast<int>(server));
-    int counterFd = ::open(logPath, O_RDONLY);
-    std::string counterPartial;
     SenderCounters counters;
 
-    std::vector<LoadClient> clients(static_cast<size_t>(clientCount));
+    std::vector<std::unique_ptr<LoadClient>> clients;
     std::map<std::string, SentRecord> sent;
     std::vector<int64_t> latencies;
     long unexpectedLines = 0;
     bool failed = false;
+    int64_t start = 0;
 
     // Join every client, one after the other, and wait for its identity.
-    for (size_t i = 0; i < clients.size() && !failed; ++i) {
-        LoadClient& client = clients[i];
-        client.fd = connectLoopback(stall && i == 0 ? STALLED_RECEIVE_BUFFER : 0);
-        if (client.fd < 0) {
-            std::printf("client %zu cannot connect\n", i);
-            failed = true;
-            break;
-        }
-        queueSend(client, "JOIN 329");
-        int64_t deadline = nowMs() + 5000;
-        while (client.id < 0 && nowMs() < deadline) {
-            flushSend(client);
-            for (LoadClient& other : clients) {
-                if (other.fd >= 0)
-                    readLines(other, [&](const std::string& line) {
-                        if (&other == &client && line.compare(0, 5, "IDEN ") == 0)
-                            client.id = std::atoi(line.c_str() + 5);
-                    });
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
-        if (client.id < 0) {
-            std::printf("client %zu got no IDEN\n", i);
+    for (int i = 0; i < clientCount && !failed; ++i) {
+        clients.push_back(std::unique_ptr<LoadClient>(new LoadClient));
+        if (stall && i == 0)
+            clients.back()->joined.client.setReceiveBuffer(STALLED_RECEIVE_BUFFER);
+        if (!clients.back()->joined.join()) {
+            std::printf("client %d could not join\n", i);
             failed = true;
         }
     }
+    const int stalledId = stall && !failed ? clients[0]->joined.id : -1;
+    // From here on each reception is counted as it arrives, and no line is kept.
+    for (size_t c = 0; c < clients.size() && !failed; ++c) {
+        TestClient& client = clients[c]->joined.client;
+        client.skipAll();
+        // The stalled client's own receptions are not counted.
+        if (stall && c == 0) {
+            client.setLineHandler([](const std::string&, int64_t) {});
+            continue;
+        }
+        client.setLineHandler([&](const std::string& line, int64_t receivedAt) {
+            if (stall && summary.stalledPartAt < 0 && line == "PART " + std::to_string(stalledId)) {
+                summary.stalledPartAt = static_cast<double>(receivedAt - start) / 1000.0;
+                return;
+            }
+            std::string key;
+            if (line.compare(0, 5, "SHIP ") == 0) {
+                // "SHIP id i.000 seq.000 ..."
+                std::istringstream in(line.substr(5));
+                int id = 0;
+                double sender = 0, seq = 0;
+                in >> id >> sender >> seq;
+                key = "S" + std::to_string(static_cast<int>(sender)) + "." + std::to_string(static_cast<int>(seq));
+            } else if (line.compare(0, 5, "TALK ") == 0) {
+                size_t at = line.find(" load ");
+                key = at != std::string::npos ? line.substr(at + 6) : "?";
+            }
+            if (key.empty() || (stall && key.compare(0, 3, "S0.") == 0))
+                return;
+            auto record = sent.find(key);
+            if (record == sent.end()) {
+                ++unexpectedLines;
+                return;
+            }
+            ++record->second.received;
+            latencies.push_back(receivedAt - record->second.sentAt);
+        });
+    }
 
     std::vector<ProcSample> samples;
-    int stalledId = stall ? clients[0].id : -1;
     if (!failed) {
-        int64_t start = nowMs();
+        start = nowMs();
         int64_t end = start + static_cast<int64_t>(seconds) * 1000;
         int64_t stallAt = start + static_cast<int64_t>(seconds) * 1000 / 4;
         for (size_t i = 0; i < clients.size(); ++i) {
             // Spread the clients' sends over the interval, as independent players would.
-            clients[i].nextShip = start + static_cast<int64_t>(i) * SHIP_INTERVAL_MS / clientCount;
-            clients[i].nextTalk = start + static_cast<int64_t>(i) * TALK_INTERVAL_MS / clientCount;
+            clients[i]->nextShip = start + static_cast<int64_t>(i) * SHIP_INTERVAL_MS / clientCount;
+            clients[i]->nextTalk = start + static_cast<int64_t>(i) * TALK_INTERVAL_MS / clientCount;
         }
         long long lastTicks = cpuTicks(server);
         int64_t lastSample = start;
         long ticksPerSecond = sysconf(_SC_CLK_TCK);
-        std::vector<pollfd> fds(clients.size());
         int64_t drainEnd = end + DRAIN_MS;
         while (nowMs() < drainEnd) {
             int64_t now = nowMs();
             for (size_t i = 0; i < clients.size(); ++i) {
-                LoadClient& client = clients[i];
+                LoadClient& client = *clients[i];
                 bool tracked = !(stall && i == 0);
-                if (!tracked && now >= stallAt)
+                if (!tracked && now >= stallAt && !client.stalled) {
                     client.stalled = true;
-                // A stalled client is not polled: its unread bytes would wake every poll.
-                fds[i] = pollfd{client.stalled ? -1 : client.fd, POLLIN, 0};
+                    client.joined.client.setReading(false);
+                }
                 if (client.stalled && !options.stalledSends)
                     continue;
                 if (now < end && now >= client.nextShip) {
                     std::string key = "S" + std::to_string(i) + "." + std::to_string(client.shipSeq);
-                    queueSend(client, "SHIP " + std::to_string(i) + ".000 " + std::to_string(client.shipSeq) +
-                                          ".000 0.000 0.000 1 0 0 0 0 0");
                     if (tracked)
                         sent[key] = SentRecord{now, receivers - 1, 0};
+                    client.joined.client.sendLine("SHIP " + std::to_string(i) + ".000 " +
+                                                  std::to_string(client.shipSeq) + ".000 0.000 0.000 1 0 0 0 0 0");
                     ++client.shipSeq;
                     client.nextShip += SHIP_INTERVAL_MS;
                 }
                 if (tracked && now < end && now >= client.nextTalk) {
                     std::string key = "T" + std::to_string(i) + "." + std::to_string(client.talkSeq);
-                    queueSend(client, "TALK load " + key);
                     sent[key] = SentRecord{now, receivers, 0};
+                    client.joined.client.sendLine("TALK load " + key);
                     ++client.talkSeq;
                     client.nextTalk += TALK_INTERVAL_MS;
                 }
-                flushSend(client);
             }
-            poll(fds.data(), fds.size(), 2);
+            // Every live client still reading is read; the handlers count what arrived.
+            pumpClients(1);
             int64_t received = nowMs();
-            for (size_t c = 0; c < clients.size(); ++c) {
-                LoadClient& client = clients[c];
-                bool receiver = !(stall && c == 0);
-                readLines(client, [&](const std::string& line) {
-                    std::string key;
-                    if (!receiver)
-                        return;
-                    if (stall && summary.stalledPartAt < 0 && line == "PART " + std::to_string(stalledId)) {
-                        summary.stalledPartAt = static_cast<double>(received - start) / 1000.0;
-                        return;
-                    }
-                    if (line.compare(0, 5, "SHIP ") == 0) {
-                        // "SHIP id i.000 seq.000 ..."
-                        std::istringstream in(line.substr(5));
-                        int id = 0;
-                        double sender = 0, seq = 0;
-                        in >> id >> sender >> seq;
-                        key = "S" + std::to_string(static_cast<int>(sender)) + "." +
-                              std::to_string(static_cast<int>(seq));
-                    } else if (line.compare(0, 5, "TALK ") == 0) {
-                        size_t at = line.find(" load ");
-                        key = at != std::string::npos ? line.substr(at + 6) : "?";
-                    }
-                    if (key.empty() || (stall && key.compare(0, 3, "S0.") == 0))
-                        return;
-                    auto record = sent.find(key);
-                    if (record == sent.end()) {
-                        ++unexpectedLines;
-                        return;
-                    }
-                    ++record->second.received;
-                    latencies.push_back(received - record->second.sentAt);
-                });
-            }
             if (received - lastSample >= SAMPLE_INTERVAL_MS && received < end) {
                 long long ticks = cpuTicks(server);
                 double wall = static_cast<double>(received - lastSample) / 1000.0;
                 double cpu = static_cast<double>(ticks - lastTicks) / static_cast<double>(ticksPerSecond) / wall;
-                readCounters(counterFd, counterPartial, counters);
+                readCounters(process, counters);
                 if (stall)
                     summary.mostBlockedSends = std::max(summary.mostBlockedSends, threadsBlockedInSend(server));
                 samples.push_back(ProcSample{static_cast<double>(received - start) / 1000.0, cpu * 100.0,
-                                             statusValue(server, "VmRSS"), statusValue(server, "Threads"),
-                                             counters});
+                                             process.statusValue("VmRSS"), process.statusValue("Threads"),
+                                             counters, lastPidInNamespace()});
                 lastTicks = ticks;
                 lastSample = received;
             }
@@ -446,23 +329,19 @@ int runLoad(const LoadOptions& options, LoadSummary& summary)
         expected += entry.second.expected;
         got += std::min(entry.second.received, entry.second.expected);
     }
-    for (LoadClient& client : clients) {
-        closedClients += client.closed;
-        if (client.fd >= 0)
-            ::close(client.fd);
+    for (size_t c = 0; c < clients.size(); ++c) {
+        // The stalled client reads nothing, so it cannot see its own drop.
+        if (!(stall && c == 0))
+            closedClients += clients[c]->joined.client.closedByPeer();
+        clients[c]->joined.client.close();
     }
-    kill(server, SIGKILL);
-    int status = 0;
-    waitpid(server, &status, 0);
-    if (counterFd >= 0)
-        ::close(counterFd);
-    std::ifstream logFile(logPath, std::ios::binary | std::ios::ate);
-    long logBytes = static_cast<long>(logFile.tellg());
+    const std::string serverLog = process.log();
+    long logBytes = static_cast<long>(serverLog.size());
     if (failed) {
-        std::printf("server log kept at %s\n", logPath);
+        const size_t tail = serverLog.size() > LOG_TAIL_BYTES ? serverLog.size() - LOG_TAIL_BYTES : 0;
+        std::printf("the server's log ends:\n%s\n", serverLog.substr(tail).c_str());
         return 1;
     }
-    unlink(logPath);
 
     // Sender threads the server started per second between two samples; -1 unknown.
     auto createdRate = [&](size_t from, size_t to) {
@@ -505,6 +384,12 @@ int runLoad(const LoadOptions& options, LoadSummary& summary)
                 "dropped %ld\n",
                 samples.empty() ? 0.0 : cpuSum / static_cast<double>(samples.size()), samples.empty() ? 0 : rssMin,
                 rssMax, samples.empty() ? 0 : threadsMin, threadsMax, logBytes, closedClients);
+    if (samples.size() > 1 && samples.front().lastPid >= 0 && samples.back().lastPid >= samples.front().lastPid) {
+        summary.pidsPerSecond = static_cast<double>(samples.back().lastPid - samples.front().lastPid) /
+                                (samples.back().seconds - samples.front().seconds);
+        std::printf("process ids handed out in this pid namespace: %.1f per second over the run\n",
+                    summary.pidsPerSecond);
+    }
     summary.createdPerSecond = samples.size() > 1 ? createdRate(0, samples.size() - 1) : -1.0;
     if (summary.createdPerSecond >= 0) {
         const ProcSample& first = samples.front();
@@ -550,9 +435,12 @@ void printCompared(const char* what, const LoadSummary& run)
                 what, run.cpu, run.p50, run.p99, run.worst, run.lost, run.dropped, run.rssMin,
                 run.rssMax, run.threadsMin, run.threadsMax);
     if (run.createdPerSecond < 0)
-        std::printf("not counted\n");
+        std::printf("not counted");
     else
-        std::printf("%.1f (chunks/s %.0f)\n", run.createdPerSecond, run.chunksPerSecond);
+        std::printf("%.1f (chunks/s %.0f)", run.createdPerSecond, run.chunksPerSecond);
+    if (run.pidsPerSecond >= 0)
+        std::printf("  pids/s %.1f", run.pidsPerSecond);
+    std::printf("\n");
 }
 
 }  // namespace
@@ -560,7 +448,6 @@ void printCompared(const char* what, const LoadSummary& run)
 int runServerLoadScenario(int argc, char** argv)
 {
     LoadOptions options;
-    options.binary = binaryBesideThisProgram();
     std::string compareWith;
     std::vector<std::string> numbers;
     bool usage = false;

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "SDL.h"
+#include "bench/bench_window.h"
 #include "client/fonts.h"
 #include "client/input.h"
 #include "client/screen.h"
@@ -47,10 +48,6 @@ void writeStandInImages(const std::string& dir)
 struct ViewWorld {
     ViewWorld()
     {
-        setenv("SDL_VIDEODRIVER", "dummy", 0);
-        SDL_Init(SDL_INIT_NOPARACHUTE);
-        screen = new Screen();
-        FontManager::init();
         if (g_stars.size() < static_cast<size_t>(LEVEL0_STAR_COUNT))
             Galaxy::generate();
         char cwd[4096];
@@ -81,23 +78,11 @@ struct ViewWorld {
     {
         setLocalPlayer(nullptr);
         delete view;
-        delete screen;
-        SDL_Quit();
     }
-    Screen* screen;
+    BenchWindow window;
     GalaxyView* view;
     Player player;
 };
-
-SDL_Event keyDownEventForBench()
-{
-    SDL_Event e{};
-    e.type = SDL_KEYDOWN;
-    e.key.type = SDL_KEYDOWN;
-    e.key.state = SDL_PRESSED;
-    e.key.keysym.sym = SDLK_BACKSPACE;
-    return e;
-}
 
 const int32_t BULGE_PATH[7] = {5, 5, 5, 5, 5, 5, 5};
 
@@ -154,7 +139,7 @@ BENCHMARK(BM_ViewFrameComposing)->DenseRange(0, 7)->Unit(benchmark::kMicrosecond
 void BM_ViewZoomOutFrame(benchmark::State& state)
 {
     ViewWorld world;
-    const InputState zoomOut(keyDownEventForBench());
+    const InputState zoomOut(benchKeyDown(SDLK_BACKSPACE));
     restAt(MAX_ZOOM_DEPTH);
     double worst = 0.0;
     for (auto _ : state) {

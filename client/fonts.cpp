@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "SDL_gfxPrimitives.h"
+#include "world/util/log.h"
 
 const char* const TTF_FONT_NAMES[3] = {"Burtinomatic.ttf", "Incognitype.ttf", "HookedUp.ttf"};
 const int TTF_FONT_SIZES[3] = {30, 20, 30};
@@ -39,16 +40,14 @@ void readBitmapFont(int slot)
     ++g_fileOpens;
     std::FILE* file = std::fopen(path.c_str(), "rb");
     if (!file) {
-        std::printf("Unable to open bitmap font %s: its text stays blank\n", path.c_str());
-        std::fflush(stdout);
+        logLine("Unable to open bitmap font " + path + ": its text stays blank");
         return;
     }
     size_t got = std::fread(buffer.data(), 1, buffer.size(), file);
     std::fclose(file);
     if (got != buffer.size()) {
-        std::printf("Bitmap font %s has %zu of %zu bytes: the rest stays blank\n", path.c_str(), got,
-                    buffer.size());
-        std::fflush(stdout);
+        logLine("Bitmap font " + path + " has " + std::to_string(got) + " of " + std::to_string(buffer.size()) +
+                " bytes: the rest stays blank");
     }
 }
 
@@ -75,8 +74,7 @@ TTF_Font* FontManager::getFont(const std::string& name)
             ++g_fileOpens;
             g_ttfFonts[slot] = TTF_OpenFont(path.c_str(), TTF_FONT_SIZES[slot]);
             if (!g_ttfFonts[slot]) {
-                std::printf("Unable to open font %s: %s\n", path.c_str(), TTF_GetError());
-                std::fflush(stdout);
+                logLine("Unable to open font " + path + ": " + TTF_GetError());
             }
         }
         return g_ttfFonts[slot];

@@ -1,6 +1,8 @@
 #include "client/screen.h"
 
-#include <cstdio>
+#include <string>
+
+#include "world/util/log.h"
 
 namespace {
 
@@ -30,14 +32,13 @@ bool startVideo()
 Screen::Screen()
 {
     if (!startVideo()) {
-        std::printf("Unable to start the video system: %s\n", SDL_GetError());
-        std::fflush(stdout);
+        logLine(std::string("Unable to start the video system: ") + SDL_GetError());
         return;
     }
     g_screen = SDL_SetVideoMode(SCREEN_WIDTH, SCREEN_HEIGHT, SCREEN_BPP, SDL_DOUBLEBUF);
     if (!g_screen) {
-        std::printf("Unable to open an %dx%d window: %s\n", SCREEN_WIDTH, SCREEN_HEIGHT, SDL_GetError());
-        std::fflush(stdout);
+        logLine("Unable to open an " + std::to_string(SCREEN_WIDTH) + "x" + std::to_string(SCREEN_HEIGHT) +
+                " window: " + SDL_GetError());
         return;
     }
     // Pointer motion never becomes an event, so the one event a frame takes is never a motion.

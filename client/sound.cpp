@@ -20,34 +20,55 @@ Mix_Music* g_music[MUSIC_TRACK_COUNT] = {};
 int g_musicTrack = 0;
 uint8_t g_soundMuted = 0;
 bool g_audioOpen = false;
+// The audio subsystem was started here, so it is ours to stop.
+bool g_audioStartedHere = false;
+
+// The music and every channel at one volume.
+void setVolumes(int volume)
+{
+    Mix_VolumeMusic(volume);
+    Mix_Volume(ALL_SOUND_CHANNELS, volume);
+}
 }  // namespace
 
 SoundManager::SoundManager()
 {
     g_soundMuted = 0;
+    g_audioOpen = false;
+    g_audioStartedHere = false;
+    if (SDL_WasInit(SDL_INIT_AUDIO) == 0) {
+        if (SDL_InitSubSystem(SDL_INIT_AUDIO) < 0) {
+            logLine(std::string("No sound: the audio system cannot start: ") + SDL_GetError());
+        } else {
+            g_audioStartedHere = true;
+        }
+    }
+    if (SDL_WasInit(SDL_INIT_AUDIO) != 0) {
+        if (Mix_OpenAudio(AUDIO_FREQUENCY, AUDIO_S16LSB, AUDIO_CHANNELS, AUDIO_BUFFER_SAMPLES) < 0) {
+            logLine(std::string("No sound: the audio device cannot be opened: ") + Mix_GetError());
+            if (g_audioStartedHere)
+                SDL_QuitSubSystem(SDL_INIT_AUDIO);
+            g_audioStartedHere = false;
+        } else {
+            g_audioOpen = true;
+        }
+    }
+    if (g_audioOpen) {
+        Mix_VolumeMusic(FULL_VOLUME);
+        for (int i = 0; i < SOUND_COUNT; ++i) {
+            g_sounds[i] = Mix_LoadWAV_RW(SDL_RWFromFile(SOUND_PATHS[i], "rb"), 1);
+            if (!g_sounds[i])
+                logLine(std::string("Unable to load sound ") + SOUND_PATHS[i] + ": " + Mix_GetError());
+        }
+        for (int i = 0; i < MUSIC_TRACK_COUNT; ++i) {
+            g_music[i] = Mix_LoadMUS(MUSIC_PATHS[i]);
+            if (!g_music[i])
+                logLine(std::string("Unable to load music ") + MUSIC_PATHS[i] + ": " + Mix_GetError());
+        }
+        Mix_VolumeMusic(FULL_VOLUME);
+    }
+    // random01 may return exactly 1.0, hence the modulo.
     g_musicTrack = static_cast<int>(random01() * MUSIC_TRACK_COUNT) % MUSIC_TRACK_COUNT;
-    if (SDL_WasInit(SDL_INIT_AUDIO) == 0 && SDL_InitSubSystem(SDL_INIT_AUDIO) < 0) {
-        logLine(std::string("No sound: the audio system cannot start: ") + SDL_GetError());
-        return;
-    }
-    if (Mix_OpenAudio(AUDIO_FREQUENCY, AUDIO_S16LSB, AUDIO_CHANNELS, AUDIO_BUFFER_SAMPLES) < 0) {
-        logLine(std::string("No sound: the audio device cannot be opened: ") + Mix_GetError());
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
-        return;
-    }
-    g_audioOpen = true;
-    Mix_VolumeMusic(FULL_VOLUME);
-    for (int i = 0; i < SOUND_COUNT; ++i) {
-        g_sounds[i] = Mix_LoadWAV_RW(SDL_RWFromFile(SOUND_PATHS[i], "rb"), 1);
-        if (!g_sounds[i])
-            logLine(std::string("Unable to load sound ") + SOUND_PATHS[i] + ": " + Mix_GetError());
-    }
-    for (int i = 0; i < MUSIC_TRACK_COUNT; ++i) {
-        g_music[i] = Mix_LoadMUS(MUSIC_PATHS[i]);
-        if (!g_music[i])
-            logLine(std::string("Unable to load music ") + MUSIC_PATHS[i] + ": " + Mix_GetError());
-    }
-    Mix_VolumeMusic(FULL_VOLUME);
 }
 
 SoundManager::~SoundManager()
@@ -67,7 +88,9 @@ SoundManager::~SoundManager()
         g_sounds[i] = nullptr;
     }
     Mix_CloseAudio();
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    if (g_audioStartedHere)
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    g_audioStartedHere = false;
     g_audioOpen = false;
 }
 
@@ -111,11 +134,8 @@ void SoundManager::resumeMusic()
 bool SoundManager::toggleMute()
 {
     g_soundMuted = !g_soundMuted;
-    if (g_audioOpen) {
-        int volume = g_soundMuted ? 0 : FULL_VOLUME;
-        Mix_VolumeMusic(volume);
-        Mix_Volume(-1, volume);
-    }
+    if (g_audioOpen)
+        setVolumes(g_soundMuted ? 0 : FULL_VOLUME);
     return g_soundMuted != 0;
 }
 

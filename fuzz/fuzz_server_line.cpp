@@ -1,26 +1,42 @@
 // Fuzzes the dedicated server's handling of received lines, without sockets. The
 // input is a series of lines; the first byte of each picks the sending connection
 // (0xff starts a new game instead, which runs the inactivity kicks), the rest is the
-// line as it arrived. After every step the server's invariants must hold.
+// line as it arrived. After every step the server's invariants must hold, and every
+// line the step wrote to the log must be one printable record.
 #include <cstdint>
 #include <cstdlib>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "net/names.h"
 #include "net/server.h"
+#include "tests/support/log_record.h"
 #include "world/galaxy.h"
 #include "world/prize.h"
+#include "world/util/log.h"
 
 namespace {
 
 const size_t FUZZ_CONNECTIONS = 4;
 const unsigned char NEW_GAME_SELECTOR = 0xff;
 
+// The log lines written during the current step, taken from the log's sink seam.
+std::vector<std::string> g_stepLog;
+
+void keepLogLine(const std::string& line) { g_stepLog.push_back(line); }
+
 void check(bool condition)
 {
     if (!condition)
         std::abort();
+}
+
+void checkStepLog()
+{
+    for (const std::string& line : g_stepLog)
+        check(testsupport::isPrintableLogRecord(line));
+    g_stepLog.clear();
 }
 
 void checkInvariants(GameServer& server)
@@ -52,13 +68,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     static bool galaxyReady = [] {
         Galaxy::generate();
         createGameSetup();
+        setLogSink(keepLogLine);
         return true;
     }();
     (void)galaxyReady;
 
     g_freeCaptainNames.clear();
+    g_stepLog.clear();
     GameServer server;
-    server.setLogging(false);
     for (size_t i = 0; i < FUZZ_CONNECTIONS; ++i)
         server.addConnection(Connection());
 
@@ -73,14 +90,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (line.empty())
             continue;
         unsigned char selector = static_cast<unsigned char>(line[0]);
+        // Every step but a keep-alive writes at least one log line.
+        bool logs = true;
         if (selector == NEW_GAME_SELECTOR) {
             server.startNewGame();
         } else {
             size_t before = server.connectionCount();
-            bool stays = server.handleLine(selector % before, line.substr(1));
+            std::string received = line.substr(1);
+            bool stays = server.handleLine(selector % before, received);
             check(stays == (server.connectionCount() == before));
+            logs = received.compare(0, 4, "PING") != 0 && received.compare(0, 4, "PONG") != 0;
         }
         checkInvariants(server);
+        check(!logs || !g_stepLog.empty());
+        checkStepLog();
     }
     return 0;
 }

@@ -7,6 +7,7 @@
 #include "net/scrambler.h"
 #include "net/sender.h"
 #include "world/util/clock.h"
+#include "world/util/log.h"
 
 // What every copy of one connection shares. Destroyed with the last copy, on the
 // main thread; the sender threads hold only the link.
@@ -148,9 +149,16 @@ void Connection::queueLine(const std::string& line)
     // A line that cannot leave in one chunk would block the out-buffer for good, and the
     // owner would drop this connection for it; a peer could thus have its long relayed
     // line cost every other player the connection. Such a line is dropped here instead.
+    // A line break inside the line would end it early and let the rest be read as a
+    // line of its own: typed or relayed text could forge a command.
+    if (line.find_first_of("\r\n") != std::string::npos) {
+        logLine("WARNING!! Dropped an outgoing " + line.substr(0, 4) +
+                " line holding a line break for connection " + std::to_string(m_id));
+        return;
+    }
     if (line.size() + 1 > static_cast<size_t>(NET_SEND_CHUNK)) {
-        writeOutputLine("WARNING!! Dropped an outgoing " + line.substr(0, 4) + " line of " +
-                        std::to_string(line.size() + 1) + " bytes for connection " + std::to_string(m_id));
+        logLine("WARNING!! Dropped an outgoing " + line.substr(0, 4) + " line of " +
+                std::to_string(line.size() + 1) + " bytes for connection " + std::to_string(m_id));
         return;
     }
     m_outBuffer += line;
@@ -234,13 +242,13 @@ std::vector<std::string> Connection::receiveLines()
         if (shared.skippingLine) {
             shared.skippingLine = false;
         } else if (shared.tail.size() + length > NET_MAX_LINE) {
-            writeOutputLine("WARNING!! Dropped a received line longer than " + std::to_string(NET_MAX_LINE) +
-                            " bytes from connection " + std::to_string(m_id));
+            logLine("WARNING!! Dropped a received line longer than " + std::to_string(NET_MAX_LINE) +
+                    " bytes from connection " + std::to_string(m_id));
         } else {
             std::string line = shared.tail + text.substr(start, length);
             if (line.find('\0') != std::string::npos)
-                writeOutputLine("WARNING!! Dropped a received line holding a zero byte from connection " +
-                                std::to_string(m_id));
+                logLine("WARNING!! Dropped a received line holding a zero byte from connection " +
+                        std::to_string(m_id));
             else
                 lines.push_back(line);
         }
@@ -250,8 +258,8 @@ std::vector<std::string> Connection::receiveLines()
     if (!shared.skippingLine && start < text.size()) {
         size_t rest = text.size() - start;
         if (shared.tail.size() + rest > NET_MAX_LINE) {
-            writeOutputLine("WARNING!! Dropped a received line longer than " + std::to_string(NET_MAX_LINE) +
-                            " bytes from connection " + std::to_string(m_id));
+            logLine("WARNING!! Dropped a received line longer than " + std::to_string(NET_MAX_LINE) +
+                    " bytes from connection " + std::to_string(m_id));
             shared.tail.clear();
             shared.skippingLine = true;
         } else {

@@ -73,10 +73,12 @@ public:
     int32_t msSinceReceive() const;
     int32_t msSincePing() const;
 
-    // command, one blank (also before an empty payload), payload, "\n".
+    // command, one blank (also before an empty payload), payload, "\n"; refused as
+    // queueLine refuses.
     void queueCommand(const std::string& command, const std::string& payload);
-    // line and "\n". A line that would not fit into one chunk with its "\n" (more than
-    // NET_SEND_CHUNK - 1 bytes) is dropped with a line on standard output.
+    // line and "\n". A line holding "\n" or "\r", and one that would not fit into one
+    // chunk with its "\n" (more than NET_SEND_CHUNK - 1 bytes), is dropped with a line
+    // on standard output.
     void queueLine(const std::string& line);
     // Queues "PING" after more than KEEPALIVE_SILENCE_MS of silence, at most one per
     // KEEPALIVE_INTERVAL_MS.

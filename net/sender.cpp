@@ -57,8 +57,6 @@ void sendChunk(TCPsocket socket, const std::string& text)
 
 }  // namespace
 
-void writeOutputLine(const std::string& line) { logLine(line); }
-
 void ignoreBrokenPipe()
 {
     struct sigaction action;

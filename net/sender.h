@@ -1,18 +1,28 @@
-// Sending, the only network work off the main thread. Every copy of a connection
-// shares one SendLink: the socket and the ordered queue of its flushed chunks. A small
-// pool of sender threads, shared by every link of the process, sends the chunks: one
-// chunk at a time per link, in flush order, with the networking library's blocking
-// send. A flush starts no thread while the pool has one to spare; one thread usually
-// serves a whole pass of flushes, which costs one wake-up instead of one per chunk.
+// Sending, the only network work off the main thread.
 //
-// A peer that stops reading blocks the send to it, so while a pool thread sends and
+// Ownership: every copy of a connection shares one SendLink (the socket and the
+// ordered queue of its flushed chunks), and the sender pool holds a link while chunks
+// wait for it; whichever holder is last frees the link, which closes a socket still
+// open. While a sender thread sends a chunk, that thread alone may close the socket: a
+// close meanwhile marks the link closed and the thread closes the socket when its send
+// returns, so a socket is never closed under a send, and a chunk never leaves on a
+// socket that a close (or a later connection given the same id) has taken over. A
+// closed link drops its waiting chunks with the null-socket warning.
+//
+// The pool: a small set of threads shared by every link of the process sends the
+// chunks, one chunk at a time per link and in flush order, with the networking
+// library's blocking send. A flush hands its link to the pool and starts no thread
+// while the pool has one to spare; one thread usually serves a whole pass of flushes,
+// one chunk of each waiting link in turn, which costs one wake-up per pass instead of
+// a thread per chunk. Idle threads wait for the next flush; SENDER_THREADS_KEPT_IDLE
+// of them stay, the rest end, and all end once no link is open.
+//
+// A peer that stops reading blocks the send to it. So while a pool thread sends and
 // other links wait, a stand-by thread watches it: a send still running after
-// SEND_STALL_MS is taken for a stalled peer, and the stand-by serves the other links
-// in its place (another thread is started only when none is spare). A stalled peer
-// thus holds back only its own chunks. The pool's threads end once no link is open.
-//
-// A link that is closed drops its waiting chunks with the null-socket warning, and its
-// socket is never closed under a send.
+// SEND_STALL_MS is taken for a stalled peer, and the stand-by serves the waiting links
+// in its place (a new stand-by is woken, or started when none is spare). A stalled
+// peer thus holds back only its own chunks, at the cost of one thread per hanging
+// send, until the peer reads again or its connection is dropped and the send fails.
 #pragma once
 
 #include <cstddef>
@@ -34,9 +44,6 @@ const int32_t SEND_STALL_MS = 20;
 // Idle pool threads kept beyond the ones a pass needs (one sending, one standing by);
 // a further idle thread (left over from a stall) ends.
 const int SENDER_THREADS_KEPT_IDLE = 2;
-
-// Writes one whole line to standard output through logLine (world/util/log.h).
-void writeOutputLine(const std::string& line);
 
 // Makes a send to a vanished peer an error result instead of a process-ending signal.
 // Runs once per process, however often it is called.

@@ -98,8 +98,8 @@ double serverTimeScaleFromEnvironment()
     char* end = nullptr;
     double scale = std::strtod(text, &end);
     if (end == text || *end != '\0' || !(scale >= 1.0) || scale > SERVER_TIME_SCALE_MAX) {
-        writeOutputLine(std::string("Ignoring ") + SERVER_TIME_SCALE_VARIABLE + "=" + text +
-                        ": the time scale must be a number from 1 to 1000");
+        logLine(std::string("Ignoring ") + SERVER_TIME_SCALE_VARIABLE + "=" + text +
+                ": the time scale must be a number from 1 to 1000");
         return 1.0;
     }
     return scale;
@@ -298,6 +298,14 @@ bool GameServer::handleLine(size_t position, const std::string& line)
     const std::string& payload = split.payload;
     logMessage(&sender, true, command, payload);
 
+    // A carriage return inside a line could end it early at a peer that reads lines the
+    // usual way, so nothing holding one is handled or passed on (a received line never
+    // holds "\n").
+    if (line.find('\r') != std::string::npos) {
+        logDrop(sender, command + " line holding a carriage return: not handled");
+        return true;
+    }
+
     if (command == CMD_PING) {
         queuePong(sender);
         logMessage(&sender, false, CMD_PONG, "");
@@ -394,7 +402,7 @@ void runServer()
     startServerClock(serverTimeScaleFromEnvironment());
     GameServer server;
     if (!server.openListener()) {
-        writeOutputLine("Server is already running!");
+        logLine("Server is already running!");
         std::exit(0);
     }
     int uptimeNoticeCount = 0;

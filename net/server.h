@@ -81,7 +81,7 @@ public:
     // connection was removed (it left, or was refused).
     bool handleLine(size_t position, const std::string& line);
 
-    // Writes a log line unless logging is off (tests and the fuzzer turn it off).
+    // Writes a log line unless logging is off (tests turn it off).
     void logMessage(const Connection* connection, bool received, const std::string& command,
                     const std::string& payload);
     void setLogging(bool on) { m_logging = on; }

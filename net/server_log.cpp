@@ -3,7 +3,7 @@
 #include <ctime>
 
 #include "net/connection.h"
-#include "net/sender.h"
+#include "world/util/log.h"
 
 std::string timeStamp()
 {
@@ -52,5 +52,5 @@ void logMessage(const Connection* connection, bool received, const std::string& 
 {
     if (command == "PING" || command == "PONG")
         return;
-    writeOutputLine(formatLogLine(timeStamp(), connection, received, command, payload));
+    logLine(formatLogLine(timeStamp(), connection, received, command, payload));
 }

@@ -1,6 +1,9 @@
 // The dedicated server's log on standard output: one line per message sent or
 // received (keep-alive lines excepted) and per accepted or dropped connection, in
 // fixed columns: time stamp, connection id and peer address, direction, message.
+// Lines are written through logLine (world/util/log.h), so the bytes of a peer's text
+// that could break a line or drive the operator's terminal appear as "\xHH" codes and
+// every record stays one printable line; what is sent on the wire is not touched.
 #pragma once
 
 #include <cstddef>

@@ -72,21 +72,6 @@ std::string inactivityKickText(const std::string& captainName)
     return captainName + " has been kicked for inactivity.";
 }
 
-std::vector<std::string> plunderBatches(const std::vector<std::string>& entries)
-{
-    std::vector<std::string> batches;
-    for (size_t first = 0; first < entries.size(); first += PLUNDER_BATCH_SIZE) {
-        std::string batch;
-        for (size_t i = first; i < entries.size() && i < first + PLUNDER_BATCH_SIZE; ++i) {
-            if (i > first)
-                batch += ' ';
-            batch += entries[i];
-        }
-        batches.push_back(batch);
-    }
-    return batches;
-}
-
 void queueJoin(Connection& connection) { connection.queueCommand(CMD_JOIN, protocolVersionText()); }
 
 void queueShip(Connection& connection, const Vec2& position, const Vec2& destination,

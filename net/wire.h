@@ -73,8 +73,6 @@ std::string versionMismatchReason();
 // "Server online for <count / 4>h<(count * 15) mod 60>m." for the notice count given.
 std::string uptimeText(int noticeCount);
 std::string inactivityKickText(const std::string& captainName);
-// The entries joined with single blanks, at most PLUNDER_BATCH_SIZE per payload, in order.
-std::vector<std::string> plunderBatches(const std::vector<std::string>& entries);
 
 // Client writers, queued on the client's connection.
 void queueJoin(Connection& connection);

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <iostream>
 
+#include "world/util/log.h"
 #include "world/util/parsing.h"
 #include "world/util/random.h"
 
@@ -60,22 +60,6 @@ Artifact artifactFor(int32_t id)
     return id % 9 == 0 ? Artifact(id) : noArtifact();
 }
 
-// The keypad offset of one digit at a depth of width w; 5, 0 and others move nothing.
-Vec2 digitOffset(int32_t digit, float w)
-{
-    float x = 0.0f;
-    float y = 0.0f;
-    if (digit == 1 || digit == 2 || digit == 3)
-        y = w;
-    else if (digit == 7 || digit == 8 || digit == 9)
-        y = -w;
-    if (digit == 1 || digit == 4 || digit == 7)
-        x = -w;
-    else if (digit == 3 || digit == 6 || digit == 9)
-        x = w;
-    return Vec2(x, y);
-}
-
 // The picks work on the current view (the visible list reads it), so both the view
 // and its animation targets are placed.
 void placePickView(int32_t depth, const Vec2& centre)
@@ -123,7 +107,7 @@ int32_t drawIndex(int32_t count)
 bool recordPlundered(int32_t id)
 {
     if (g_plunderedIds.size() >= PLUNDERED_IDS_LIMIT) {
-        std::cout << "Plundered star list is full; dropping star " << id << std::endl;
+        logLine("Plundered star list is full; dropping star " + std::to_string(id));
         return false;
     }
     g_plunderedIds.push_back(id);
@@ -239,7 +223,7 @@ const std::vector<Star>* Galaxy::stars()
 void Galaxy::truncateToLevel(int32_t level)
 {
     if (level < 1 || level > GALAXY_LEVELS) {
-        std::cout << "Galaxy::truncateToLevel: no level " << level << " to cut at" << std::endl;
+        logLine("Galaxy::truncateToLevel: no level " + std::to_string(level) + " to cut at");
         return;
     }
     // An entry left from an earlier, larger store must not erase past the end.
@@ -254,7 +238,7 @@ void Galaxy::generateLevel(int32_t level, const Vec2& centre)
     if (level >= GALAXY_LEVELS)
         return;
     if (level < 1) {
-        std::cout << "Galaxy::generateLevel: level " << level << " is made by generate" << std::endl;
+        logLine("Galaxy::generateLevel: level " + std::to_string(level) + " is made by generate");
         return;
     }
     const float width = viewWidthAtDepth(level);
@@ -291,7 +275,7 @@ void Galaxy::followSectorPath(const SectorPath& oldPath, const SectorPath& newPa
     Vec2 centre(0.0f, 0.0f);
     bool changed = false;
     for (int32_t level = 1; level <= depth; ++level) {
-        centre += digitOffset(newPath[level - 1], viewWidthAtDepth(level));
+        centre += keypadOffset(newPath[level - 1], viewWidthAtDepth(level));
         if (oldPath[level - 1] != newPath[level - 1])
             changed = true;
         if (changed) {
@@ -305,7 +289,7 @@ Star Galaxy::pickStartStar(SectorPath& path)
 {
     path = SectorPath();
     if (g_stars.size() < static_cast<std::size_t>(LEVEL0_STAR_COUNT)) {
-        std::cout << "Galaxy::pickStartStar: the galaxy has not been generated" << std::endl;
+        logLine("Galaxy::pickStartStar: the galaxy has not been generated");
         return makeNullStar();
     }
     const int32_t group = static_cast<int32_t>(2.0f * random01()) % 2 + 6;
@@ -354,8 +338,8 @@ Star Galaxy::pickRandomStar(SectorPath& path, bool needArtifact)
     for (int attempt = 0; attempt <= RANDOM_PICK_RESTARTS; ++attempt) {
         int32_t stuckDepth = 0;
         if (!descendRandomly(path, needArtifact, &stuckDepth)) {
-            std::cout << "Galaxy::pickRandomStar: no digit at depth " << stuckDepth
-                      << " leads to a qualifying star; starting the descent again" << std::endl;
+            logLine("Galaxy::pickRandomStar: no digit at depth " + std::to_string(stuckDepth) +
+                    " leads to a qualifying star; starting the descent again");
             continue;
         }
         std::vector<std::size_t> chosen;
@@ -370,8 +354,8 @@ Star Galaxy::pickRandomStar(SectorPath& path, bool needArtifact)
         Navigator::reset();
         return star;
     }
-    std::cout << "Galaxy::pickRandomStar: gave up after " << RANDOM_PICK_RESTARTS
-              << " restarts; no star picked" << std::endl;
+    logLine("Galaxy::pickRandomStar: gave up after " + std::to_string(RANDOM_PICK_RESTARTS) +
+            " restarts; no star picked");
     path = SectorPath();
     truncateToLevel(1);
     Navigator::reset();

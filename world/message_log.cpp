@@ -1,9 +1,9 @@
 #include "world/message_log.h"
 
 #include <deque>
-#include <iostream>
 
 #include "world/util/clock.h"
+#include "world/util/log.h"
 
 namespace {
 std::deque<std::string> g_pendingMessages;
@@ -21,7 +21,7 @@ const std::string::size_type MIN_BREAK_POSITION = 4;
 void MessageLog::addMessage(const std::string& text, uint32_t colour)
 {
     if (g_pendingMessages.size() >= static_cast<std::size_t>(MESSAGE_PENDING_LIMIT)) {
-        std::cout << "Message log full, dropping: " << text.substr(0, 80) << std::endl;
+        logLine("Message log full, dropping: " + text.substr(0, 80));
         return;
     }
     g_pendingMessages.push_back(text);

@@ -134,6 +134,21 @@ int32_t sectorCodeLength(int32_t code)
     return length;
 }
 
+Vec2 keypadOffset(int32_t digit, float w)
+{
+    float x = 0.0f;
+    float y = 0.0f;
+    if (digit == 1 || digit == 2 || digit == 3)
+        y = w;
+    else if (digit == 7 || digit == 8 || digit == 9)
+        y = -w;
+    if (digit == 1 || digit == 4 || digit == 7)
+        x = -w;
+    else if (digit == 3 || digit == 6 || digit == 9)
+        x = w;
+    return Vec2(x, y);
+}
+
 Vec2 sectorCentre(const SectorPath& path, int32_t d)
 {
     if (d > SECTOR_PATH_DEPTH) {
@@ -143,17 +158,9 @@ Vec2 sectorCentre(const SectorPath& path, int32_t d)
     float y = 0.0f;
     for (int32_t level = 1; level <= d; ++level) {
         const float w = viewWidthAtDepth(level);
-        const int32_t p = path[level - 1];
-        if (p == 1 || p == 2 || p == 3) {
-            y = y + w;
-        } else if (p == 7 || p == 8 || p == 9) {
-            y = y - w;
-        }
-        if (p == 1 || p == 4 || p == 7) {
-            x = x - w;
-        } else if (p == 3 || p == 6 || p == 9) {
-            x = x + w;
-        }
+        const Vec2 offset = keypadOffset(path[level - 1], w);
+        y = y + offset.y;
+        x = x + offset.x;
     }
     return Vec2(x, y);
 }

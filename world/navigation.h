@@ -87,6 +87,10 @@ float viewWidthAtDepth(int32_t d);
 int32_t sectorPathLength(const SectorPath& path);
 // Digits of a seven-digit code without its trailing zeros (3710000 gives 3, 0 gives 0).
 int32_t sectorCodeLength(int32_t code);
+// The offset of a keypad digit's cell (or direction) at width w: the rows 1 2 3 lie
+// south (+y), 7 8 9 north; the columns 1 4 7 west, 3 6 9 east; 5 and any other
+// value move nothing.
+Vec2 keypadOffset(int32_t digit, float w);
 // Centre of the path cut after d digits.
 Vec2 sectorCentre(const SectorPath& path, int32_t d);
 Vec2 sectorCentre(const SectorPath& path);

@@ -1,6 +1,6 @@
 #include "world/players.h"
 
-#include <iostream>
+#include "world/util/log.h"
 
 std::map<int32_t, Player> g_remotePlayers;
 const std::vector<std::string> g_upgradeNames = {"Radar", "Comp", "Speed", "Tank", "Drive", "Cargo"};
@@ -17,7 +17,7 @@ Player& remotePlayer(int32_t id)
     std::map<int32_t, Player>::iterator it = g_remotePlayers.find(id);
     if (it == g_remotePlayers.end()) {
         if (g_remotePlayers.size() >= REMOTE_PLAYERS_LIMIT) {
-            std::cout << "Too many players: ignoring player " << id << std::endl;
+            logLine("Too many players: ignoring player " + std::to_string(id));
             g_overflowPlayer = Player();
             g_overflowPlayer.setId(id);
             return g_overflowPlayer;

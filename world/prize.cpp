@@ -1,12 +1,12 @@
 #include "world/prize.h"
 
 #include <cmath>
-#include <iostream>
 #include <locale>
 #include <sstream>
 #include <vector>
 
 #include "world/galaxy.h"
+#include "world/util/log.h"
 
 bool g_prizeFound = true;
 Artifact g_prizeArtifact(-1);
@@ -18,7 +18,7 @@ namespace {
 
 bool refuse(const std::string& reason)
 {
-    std::cout << "Refused game setup: " << reason << std::endl;
+    logLine("Refused game setup: " + reason);
     return false;
 }
 
@@ -88,7 +88,7 @@ void choosePrize()
     g_prizeFound = false;
     const Star star = Galaxy::pickRandomStar(g_prizeSectorPath, true);
     if (star.isNull())
-        std::cout << "choosePrize: no prize star could be picked" << std::endl;
+        logLine("choosePrize: no prize star could be picked");
     g_prizeStar = star;
     g_prizeArtifact = star.artifact();
 }

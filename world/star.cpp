@@ -1,11 +1,11 @@
 #include "world/star.h"
 
 #include <cctype>
-#include <iostream>
 
 #include "world/galaxy.h"
 #include "world/message_log.h"
 #include "world/navigation.h"
+#include "world/util/log.h"
 #include "world/util/random.h"
 
 const char STAR_NAME_CONSONANTS[] = "bcdfghjklmnprstvwxyz";
@@ -260,9 +260,8 @@ Star moveCursorStar(const Star& star, int slot)
     if (n >= 0 && static_cast<std::size_t>(n) < g_stars.size()) {
         return g_stars[n];
     }
-    std::cout << "DEBUG moveCursorStar.  This star has no location data!\n";
-    std::cout << "DEBUG returning null star\n";
-    std::cout.flush();
+    logLine("DEBUG moveCursorStar.  This star has no location data!");
+    logLine("DEBUG returning null star");
     MessageLog::addMessage("You found the Babababa Bug", MESSAGE_COLOUR_ALERT);
     MessageLog::addMessage("Try to reproduce what you just did.", MESSAGE_COLOUR_ALERT);
     if (g_stars.empty()) {

@@ -2,14 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "SDL_gfxPrimitives.h"
-#include "SDL_image.h"
 #include "client/fonts.h"
 #include "client/screen.h"
+#include "client/views/image_batch.h"
 #include "client/views/transform.h"
 #include "world/galaxy.h"
 #include "world/navigation.h"
@@ -32,14 +31,14 @@ const int GRID_DIGIT_MAX_LEFT = 119;
 const int GRID_DIGIT_INSET = 10;
 const int MARKER_MIN_PIXEL = 1;
 const int MARKER_MAX_PIXEL = 479;
-const int MARKER_CENTRE = 10;
-const uint32_t TRANSPARENT_COLOUR = 0x000000ff;
 
 SDL_Surface* g_galaxySurface = nullptr;
 SDL_Surface* g_playerMarkerSurface = nullptr;
 SDL_Surface* g_cursorSurface = nullptr;
 SDL_Surface* g_prizeMarkerSurface = nullptr;
 SDL_Surface* g_galaxyImages[GALAXY_IMAGE_COUNT] = {nullptr, nullptr, nullptr, nullptr};
+// The images still being decoded; each is taken from here when a layer first needs it.
+ImageBatch* g_pendingImages = nullptr;
 SDL_Rect g_viewRect = {0, 0, GALAXY_VIEW_SIZE, GALAXY_VIEW_SIZE};
 GalaxyOverlayHook g_overlayHook = nullptr;
 
@@ -62,12 +61,21 @@ int imagePixel(float p, int k)
     return clampInt(v);
 }
 
+// Image k, taken from the decoder when it is first needed (waiting for it if the
+// decoder has not reached it yet, so a layer is never drawn without its picture).
+SDL_Surface* galaxyImage(int k)
+{
+    if (g_pendingImages && !g_galaxyImages[k])
+        g_galaxyImages[k] = g_pendingImages->take(static_cast<size_t>(k));
+    return g_galaxyImages[k];
+}
+
 // Draws one layer of image k. A missing image gives a black layer, as an empty crop
 // would; the part of a crop beyond the image is black too.
 void drawLayer(int k, const ScaledRegion& r)
 {
-    if (g_galaxyImages[k]) {
-        drawScaledRegion16(g_galaxyImages[k], r, g_galaxySurface, 0);
+    if (SDL_Surface* image = galaxyImage(k)) {
+        drawScaledRegion16(image, r, g_galaxySurface, 0);
         return;
     }
     double x0 = std::max(0.0, std::ceil(r.destX - 0.5));
@@ -173,15 +181,7 @@ void drawGrid(int32_t d, float w, const Vec2& c)
     for (int32_t level = 0; level <= d; ++level) {
         const float s = viewWidthAtDepth(level);
         if (level > 0) {
-            const int32_t k = path[level - 1];
-            if (k >= 1 && k <= 3)
-                o.y += s;
-            else if (k >= 7 && k <= 9)
-                o.y -= s;
-            if (k == 1 || k == 4 || k == 7)
-                o.x -= s;
-            else if (k == 3 || k == 6 || k == 9)
-                o.x += s;
+            o += keypadOffset(path[level - 1], s);
         }
         if (level < d - 2 || level > LAST_GRID_LEVEL)
             continue;
@@ -229,62 +229,31 @@ void blitMarker(SDL_Surface* marker, int x, int y)
     SDL_SetClipRect(screen, &oldClip);
 }
 
-void clearMarker(SDL_Surface* marker)
-{
-    boxColor(marker, 0, 0, static_cast<Sint16>(marker->w - 1), static_cast<Sint16>(marker->h - 1),
-             TRANSPARENT_COLOUR);
-}
-
-// Filled quarter pies over a .. a + 90 and a + 180 .. a + 270.
-void twoQuarterPies(SDL_Surface* s, int radius, int a, uint32_t colour)
-{
-    filledPieColor(s, MARKER_CENTRE, MARKER_CENTRE, static_cast<Sint16>(radius), static_cast<Sint16>(a),
-                   static_cast<Sint16>(a + 90), colour);
-    filledPieColor(s, MARKER_CENTRE, MARKER_CENTRE, static_cast<Sint16>(radius), static_cast<Sint16>(a + 180),
-                   static_cast<Sint16>(a + 270), colour);
-}
-
-SDL_Surface* makeMarkerSurface(int w, int h)
-{
-    SDL_Surface* s = createSurface16(w, h, SDL_HWSURFACE);
-    if (s)
-        SDL_SetColorKey(s, SDL_SRCCOLORKEY, 0);
-    return s;
-}
-
 int currentPhase() { return markerPhase(currentTicks()); }
 
 }  // namespace
 
 void setGalaxyOverlayHook(GalaxyOverlayHook hook) { g_overlayHook = hook; }
 
-int markerPhase(uint32_t ticks)
-{
-    const uint32_t down = 0u - ticks;
-    return static_cast<int>((down / 5u) % 360u);
-}
-
 GalaxyView::GalaxyView()
 {
     g_galaxySurface = createSurface16(GALAXY_VIEW_SIZE, GALAXY_VIEW_SIZE, SDL_HWSURFACE);
-    g_playerMarkerSurface = makeMarkerSurface(SHIP_MARKER_WIDTH, MARKER_SIZE);
-    g_cursorSurface = makeMarkerSurface(MARKER_SIZE, MARKER_SIZE);
-    g_prizeMarkerSurface = makeMarkerSurface(MARKER_SIZE, MARKER_SIZE);
+    g_playerMarkerSurface = createMarkerSurface(SHIP_MARKER_WIDTH, MARKER_SIZE);
+    g_cursorSurface = createMarkerSurface(MARKER_SIZE, MARKER_SIZE);
+    g_prizeMarkerSurface = createMarkerSurface(MARKER_SIZE, MARKER_SIZE);
     g_viewRect = {0, 0, GALAXY_VIEW_SIZE, GALAXY_VIEW_SIZE};
-    for (int k = 0; k < GALAXY_IMAGE_COUNT; ++k) {
-        SDL_Surface* loaded = IMG_Load(GALAXY_IMAGE_PATHS[k]);
-        if (!loaded) {
-            std::printf("Unable to load %s: %s\n", GALAXY_IMAGE_PATHS[k], IMG_GetError());
-            std::fflush(stdout);
-            continue;
-        }
-        g_galaxyImages[k] = convertTo565(loaded);
-        SDL_FreeSurface(loaded);
-    }
+    // The files are read now; decoding the largest picture takes a few hundred
+    // milliseconds, so the pictures are decoded on a worker while the client starts
+    // and the menu runs.
+    delete g_pendingImages;
+    const std::vector<std::string> paths(GALAXY_IMAGE_PATHS, GALAXY_IMAGE_PATHS + GALAXY_IMAGE_COUNT);
+    g_pendingImages = new ImageBatch(paths);
 }
 
 GalaxyView::~GalaxyView()
 {
+    delete g_pendingImages;
+    g_pendingImages = nullptr;
     SDL_Surface** owned[] = {&g_galaxySurface, &g_playerMarkerSurface, &g_cursorSurface, &g_prizeMarkerSurface};
     for (SDL_Surface** s : owned) {
         if (*s)
@@ -299,6 +268,17 @@ GalaxyView::~GalaxyView()
 }
 
 SDL_Surface* GalaxyView::surface() { return g_galaxySurface; }
+
+bool GalaxyView::imagesDecoded()
+{
+    if (!g_pendingImages)
+        return true;
+    for (int k = 0; k < GALAXY_IMAGE_COUNT; ++k) {
+        if (!g_galaxyImages[k] && !g_pendingImages->isReady(static_cast<size_t>(k)))
+            return false;
+    }
+    return true;
+}
 
 void GalaxyView::compose()
 {
@@ -350,9 +330,7 @@ void GalaxyView::drawPlayerMarker(Player player)
     if (!g_playerMarkerSurface || !markerPixel(player.position(), x, y))
         return;
     const uint32_t colour = player.colour();
-    clearMarker(g_playerMarkerSurface);
-    twoQuarterPies(g_playerMarkerSurface, 8, currentPhase(), colour);
-    filledCircleColor(g_playerMarkerSurface, MARKER_CENTRE, MARKER_CENTRE, 5, TRANSPARENT_COLOUR);
+    paintShipMarker(g_playerMarkerSurface, colour, currentPhase());
     const std::string name = player.name();
     if (!name.empty()) {
         FontManager::setBitmapFont(DEFAULT_BITMAP_FONT);
@@ -366,17 +344,7 @@ void GalaxyView::drawCursor()
     int x = 0, y = 0;
     if (!g_cursorSurface || !markerPixel(Navigator::cursorPosition(), x, y))
         return;
-    const int phase = currentPhase();
-    clearMarker(g_cursorSurface);
-    const int radii[5] = {8, 6, 9, 7, 5};
-    for (int i = 0; i < 5; ++i) {
-        const uint32_t colour = i < 2 ? CURSOR_INNER_COLOUR : CURSOR_OUTER_COLOUR;
-        const Sint16 r = static_cast<Sint16>(radii[i]);
-        arcColor(g_cursorSurface, MARKER_CENTRE, MARKER_CENTRE, r, static_cast<Sint16>(phase + 270),
-                 static_cast<Sint16>(phase + 360), colour);
-        arcColor(g_cursorSurface, MARKER_CENTRE, MARKER_CENTRE, r, static_cast<Sint16>(phase + 90),
-                 static_cast<Sint16>(phase + 180), colour);
-    }
+    paintCursorMarker(g_cursorSurface, currentPhase());
     blitMarker(g_cursorSurface, x, y);
 }
 
@@ -385,11 +353,6 @@ void GalaxyView::drawPrizeMarker()
     int x = 0, y = 0;
     if (!g_prizeMarkerSurface || !markerPixel(getPrizeStar().position(), x, y))
         return;
-    const int phase = currentPhase();
-    clearMarker(g_prizeMarkerSurface);
-    filledPieColor(g_prizeMarkerSurface, MARKER_CENTRE, MARKER_CENTRE, 6, static_cast<Sint16>(phase + 270),
-                   static_cast<Sint16>(phase + 360), PRIZE_MARKER_COLOUR);
-    filledPieColor(g_prizeMarkerSurface, MARKER_CENTRE, MARKER_CENTRE, 6, static_cast<Sint16>(phase + 90),
-                   static_cast<Sint16>(phase + 180), PRIZE_MARKER_COLOUR);
+    paintPrizeMarker(g_prizeMarkerSurface, currentPhase());
     blitMarker(g_prizeMarkerSurface, x, y);
 }

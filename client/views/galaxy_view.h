@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "SDL.h"
+#include "client/views/markers.h"
 
 class Player;
 
@@ -23,25 +24,20 @@ const int GALAXY_DETAIL_WINDOW_SIZE = 1440;
 
 const uint32_t GRID_COLOUR = 0x3f3fffff;
 const uint32_t GRID_DIGIT_COLOUR = 0xffffffff;
-const uint32_t CURSOR_INNER_COLOUR = 0x3fff3fff;
-const uint32_t CURSOR_OUTER_COLOUR = 0x0f0f0fff;
-const uint32_t PRIZE_MARKER_COLOUR = 0xffffffff;
 const int SHIP_MARKER_WIDTH = 120;
-const int MARKER_SIZE = 20;
 
 // Called in every frame between the composition and the blit, with the composed
 // picture reachable through GalaxyView::surface (the clue overlay's entry).
 typedef void (*GalaxyOverlayHook)();
 void setGalaxyOverlayHook(GalaxyOverlayHook hook);
 
-// The rotation shared by every turning marker: one degree less every 5 ms.
-int markerPhase(uint32_t ticks);
-
 class GalaxyView {
 public:
-    // Creates the composed and marker surfaces and loads the four images (converted
-    // to the view's pixel layout once); an image that cannot be loaded leaves its
-    // layers black.
+    // Creates the composed and marker surfaces and reads the four image files; a
+    // worker thread decodes them and converts them to the view's pixel layout once,
+    // and each is taken over the first time a layer needs it (waiting for the worker
+    // if it is not that far yet). An image that cannot be loaded leaves its layers
+    // black.
     GalaxyView();
     ~GalaxyView();
     GalaxyView(const GalaxyView&) = delete;
@@ -51,6 +47,8 @@ public:
     static void draw();
     // The composed picture (null before a GalaxyView exists).
     static SDL_Surface* surface();
+    // True once the worker has finished every image (never waits).
+    static bool imagesDecoded();
     // Composes the picture for the current view, whatever the change flags say.
     static void compose();
 

@@ -22,21 +22,6 @@ AlienContactHandler g_alienContactHandler = nullptr;
 
 bool isPadDigit(int k) { return k >= INPUT_PAD_1 && k <= INPUT_PAD_9; }
 
-// The offset of a keypad digit's cell (or direction) at width w: rows 1..3 lie south.
-Vec2 digitOffset(int p, float w)
-{
-    float x = 0.0f, y = 0.0f;
-    if (p >= 1 && p <= 3)
-        y = w;
-    else if (p >= 7 && p <= 9)
-        y = -w;
-    if (p == 1 || p == 4 || p == 7)
-        x = -w;
-    else if (p == 3 || p == 6 || p == 9)
-        x = w;
-    return Vec2(x, y);
-}
-
 bool outsideGalaxy(const Vec2& v) { return std::fabs(v.x) > GALAXY_BOUND || std::fabs(v.y) > GALAXY_BOUND; }
 
 void zoomOut()
@@ -65,7 +50,7 @@ void zoomIn(int cell, bool fromKey)
     g_sectorPath[depth - 1] = cell;
     g_zoomDepth = depth;
     g_targetViewWidth = viewWidthAtDepth(depth);
-    g_targetViewCentre += digitOffset(cell, g_targetViewWidth);
+    g_targetViewCentre += keypadOffset(cell, g_targetViewWidth);
     if (outsideGalaxy(g_targetViewCentre)) {
         g_sectorPath = old;
         g_targetViewCentre = oldTarget;
@@ -88,7 +73,7 @@ void pan(int direction)
         return;
     }
     const Vec2 oldTarget = g_targetViewCentre;
-    g_targetViewCentre += digitOffset(direction, g_targetViewWidth);
+    g_targetViewCentre += keypadOffset(direction, g_targetViewWidth);
     if (outsideGalaxy(g_targetViewCentre)) {
         g_sectorPath = old;
         g_targetViewCentre = oldTarget;

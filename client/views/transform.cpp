@@ -112,6 +112,57 @@ SDL_Surface* createSurface16(int width, int height, Uint32 flags)
     return SDL_CreateRGBSurface(flags, width, height, 16, 0, 0, 0, 0);
 }
 
+namespace {
+
+// True for pictures of three or four bytes a pixel with whole-byte colour channels
+// (every JPEG the image loader decodes): those are converted by the loop below.
+bool hasByteChannels(const SDL_PixelFormat* f)
+{
+    const int bytes = f->BytesPerPixel;
+    if (f->palette || (bytes != 3 && bytes != 4))
+        return false;
+    const Uint8 shifts[3] = {f->Rshift, f->Gshift, f->Bshift};
+    const Uint8 losses[3] = {f->Rloss, f->Gloss, f->Bloss};
+    for (int i = 0; i < 3; ++i) {
+        if (losses[i] != 0 || shifts[i] % 8 != 0 || shifts[i] / 8 >= bytes)
+            return false;
+    }
+    return true;
+}
+
+// The byte of a pixel that holds the channel at that shift.
+int channelByte(Uint8 shift, int bytes)
+{
+#if SDL_BYTEORDER == SDL_BIG_ENDIAN
+    return bytes - 1 - shift / 8;
+#else
+    (void)bytes;
+    return shift / 8;
+#endif
+}
+
+// Truncates each channel to 5, 6 and 5 bits, as the library's blit does, but
+// reads the bytes straight away: the largest galaxy picture converts several
+// times faster this way.
+void convertByteChannels(SDL_Surface* picture, SDL_Surface* copy)
+{
+    const SDL_PixelFormat* f = picture->format;
+    const int bytes = f->BytesPerPixel;
+    const int r = channelByte(f->Rshift, bytes);
+    const int g = channelByte(f->Gshift, bytes);
+    const int b = channelByte(f->Bshift, bytes);
+    const Uint8* in = static_cast<const Uint8*>(picture->pixels);
+    Uint8* out = static_cast<Uint8*>(copy->pixels);
+    for (int y = 0; y < picture->h; ++y) {
+        const Uint8* p = in + static_cast<size_t>(y) * picture->pitch;
+        Uint16* q = reinterpret_cast<Uint16*>(out + static_cast<size_t>(y) * copy->pitch);
+        for (int x = 0; x < picture->w; ++x, p += bytes)
+            q[x] = static_cast<Uint16>(((p[r] & 0xf8) << 8) | ((p[g] & 0xfc) << 3) | (p[b] >> 3));
+    }
+}
+
+}  // namespace
+
 SDL_Surface* convertTo565(SDL_Surface* picture)
 {
     if (!picture)
@@ -119,6 +170,11 @@ SDL_Surface* convertTo565(SDL_Surface* picture)
     SDL_Surface* copy = createSurface16(picture->w, picture->h, SDL_SWSURFACE);
     if (!copy)
         return nullptr;
+    if (hasByteChannels(picture->format) && !(picture->flags & SDL_SRCCOLORKEY) && !SDL_MUSTLOCK(picture) &&
+        !SDL_MUSTLOCK(copy)) {
+        convertByteChannels(picture, copy);
+        return copy;
+    }
     // A picture with its own alpha would blend onto the copy; the views want it opaque.
     SDL_SetAlpha(picture, 0, SDL_ALPHA_OPAQUE);
     SDL_BlitSurface(picture, nullptr, copy, nullptr);

@@ -142,4 +142,52 @@ TEST(ScaledRegion, ConvertedPictureIs565)
     SDL_FreeSurface(converted);
 }
 
+TEST(ScaledRegion, ConversionEqualsTheLibrarysBlitForEveryPictureLayout)
+{
+    struct Layout {
+        int bits;
+        Uint32 r, g, b, a;
+        Uint32 colourKeyFlag;
+    };
+    const Layout layouts[] = {
+        {24, 0x0000ff, 0x00ff00, 0xff0000, 0, 0},  // the image loader's JPEGs
+        {24, 0xff0000, 0x00ff00, 0x0000ff, 0, 0},  // BMPs
+        {32, 0x00ff0000, 0x0000ff00, 0x000000ff, 0xff000000, 0},
+        {32, 0x000000ff, 0x0000ff00, 0x00ff0000, 0, 0},
+        {32, 0x0000ff00, 0x00ff0000, 0xff000000, 0x000000ff, 0},
+        {15, 0x7c00, 0x03e0, 0x001f, 0, 0},  // through the library
+        {24, 0xff0000, 0x00ff00, 0x0000ff, 0, SDL_SRCCOLORKEY},
+    };
+    for (const Layout& l : layouts) {
+        SCOPED_TRACE(testing::Message() << l.bits << " bits, red mask " << std::hex << l.r);
+        SDL_Surface* picture = SDL_CreateRGBSurface(SDL_SWSURFACE, 67, 13, l.bits, l.r, l.g, l.b, l.a);
+        ASSERT_NE(picture, nullptr);
+        for (int y = 0; y < picture->h; ++y) {
+            for (int x = 0; x < picture->w; ++x) {
+                SDL_Rect at = {static_cast<Sint16>(x), static_cast<Sint16>(y), 1, 1};
+                const Uint32 colour = SDL_MapRGBA(picture->format, static_cast<Uint8>(x * 37 + y),
+                                                  static_cast<Uint8>(y * 19 + x * 3), static_cast<Uint8>(x * y + 7),
+                                                  static_cast<Uint8>(x * 11));
+                SDL_FillRect(picture, &at, colour);
+            }
+        }
+        if (l.colourKeyFlag)
+            SDL_SetColorKey(picture, l.colourKeyFlag, SDL_MapRGB(picture->format, 7, 0, 7));
+        SDL_Surface* expected = createSurface16(picture->w, picture->h, SDL_SWSURFACE);
+        SDL_SetAlpha(picture, 0, SDL_ALPHA_OPAQUE);
+        SDL_BlitSurface(picture, nullptr, expected, nullptr);
+
+        SDL_Surface* converted = convertTo565(picture);
+        ASSERT_NE(converted, nullptr);
+        int differing = 0;
+        for (int y = 0; y < picture->h; ++y)
+            for (int x = 0; x < picture->w; ++x)
+                differing += pixelAt(converted, x, y) != pixelAt(expected, x, y);
+        EXPECT_EQ(differing, 0);
+        SDL_FreeSurface(converted);
+        SDL_FreeSurface(expected);
+        SDL_FreeSurface(picture);
+    }
+}
+
 }  // namespace

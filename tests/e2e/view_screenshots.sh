@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# Screenshots of the galaxy view in the real program: the whole galaxy at depth 0,
-# the bulge at depth 3 (the finest picture, which must reach the view's last
-# column and row), the star level (depth 7) after seven zoom-ins, where the view
-# has settled with the green cursor on a star, and the own ship's sector after Home. The PNGs
-# stay in the build directory (e2e-output/) for a person to look at.
+# Screenshots of the galaxy view in the real program, in a local game chosen in the
+# title menu: the whole galaxy at depth 0, the bulge at depth 3 (the finest picture,
+# which must reach the view's last column and row), the star level (depth 7) after
+# seven zoom-ins, where the view has settled with the green cursor on a star, and the
+# own ship's sector after Home. The PNGs stay in the build directory (e2e-output/)
+# for a person to look at.
 set -u
 QUORVEX=$1
 X11_CLOSE=$2
@@ -11,7 +12,7 @@ X11_CLOSE=$2
 
 # Pixels of the map square (the top-left 480 x 480, or the given crop) matching an
 # awk test on r, g, b.
-count_pixels() {
+count_map_pixels() {
     local shot=$1 test=$2 area=${3:-480x480+0+0}
     convert "$shot" -crop "$area" +repage -depth 8 txt:- |
         awk -F'[(),]+' -v t="$test" 'NR > 1 {
@@ -35,11 +36,13 @@ start_game
 wait_window
 id=$WINDOW_ID
 xdotool windowfocus --sync "$id" 2>/dev/null || true
+menu_choose $MENU_LOCAL_GAME title
+wait_game
 sleep 2
 
 depth0="$E2E_OUT/view_depth0.png"
 capture "$id" "$depth0"
-lit0=$(count_pixels "$depth0" lit)
+lit0=$(count_map_pixels "$depth0" lit)
 [ "$lit0" -gt 2000 ] || fail "the depth-0 view is nearly black ($lit0 lit pixels)"
 
 # Three zoom-ins into the middle cell: the bulge in the finest picture.
@@ -47,8 +50,8 @@ send_keys "$id" 5 5 5
 sleep 4
 depth3="$E2E_OUT/view_depth3.png"
 capture "$id" "$depth3"
-right3=$(count_pixels "$depth3" lit 3x480+477+0)
-bottom3=$(count_pixels "$depth3" lit 480x3+0+477)
+right3=$(count_map_pixels "$depth3" lit 3x480+477+0)
+bottom3=$(count_map_pixels "$depth3" lit 480x3+0+477)
 # Only with the galaxy pictures in place (a build without assets shows stars on black).
 if [ -f Sheets/Galaxy4320.jpg ] && [ -f Sheets/Galaxy12960s.jpg ]; then
     [ "$right3" -gt 300 ] && [ "$bottom3" -gt 300 ] ||
@@ -60,8 +63,8 @@ send_keys "$id" 5 5 5 5
 sleep 4
 depth7="$E2E_OUT/view_depth7.png"
 capture "$id" "$depth7"
-cursor=$(count_pixels "$depth7" cursor)
-lit7=$(count_pixels "$depth7" lit)
+cursor=$(count_map_pixels "$depth7" cursor)
+lit7=$(count_map_pixels "$depth7" lit)
 [ "$cursor" -gt 10 ] || fail "no cursor at depth 7 ($cursor green pixels)"
 [ "$lit7" -lt $((480 * 480 / 4)) ] || fail "the depth-7 background is not black ($lit7 lit pixels)"
 
@@ -70,7 +73,7 @@ send_keys "$id" Home
 sleep 4
 home="$E2E_OUT/view_home.png"
 capture "$id" "$home"
-cursor_home=$(count_pixels "$home" cursor)
+cursor_home=$(count_map_pixels "$home" cursor)
 [ "$cursor_home" -gt 10 ] || fail "no cursor on the ship's star after Home ($cursor_home green pixels)"
 
 close_and_wait "$id" 5

@@ -58,6 +58,22 @@ TEST(ConnectionQueue, ALineTooLongForOneChunkIsNeverQueued)
     EXPECT_NE(output.find("WARNING!! Dropped an outgoing cccc line of 513 bytes"), std::string::npos) << output;
 }
 
+// Typed or relayed text with a line break would otherwise send a second, forged line.
+TEST(ConnectionQueue, ALineHoldingALineBreakIsNeverQueued)
+{
+    Connection connection;
+    testing::internal::CaptureStdout();
+    connection.queueCommand("TALK", "hi\nVICT");
+    connection.queueCommand("TALK", "hi\rVICT");
+    connection.queueLine("PART\n");
+    connection.queueLine("\rPING");
+    connection.queueCommand("TALK", "still fine");
+    std::string output = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(connection.outBuffer(), "TALK still fine\n");
+    EXPECT_NE(output.find("WARNING!! Dropped an outgoing TALK line holding a line break"), std::string::npos) << output;
+    EXPECT_NE(output.find("WARNING!! Dropped an outgoing PART line holding a line break"), std::string::npos) << output;
+}
+
 TEST(ConnectionWithoutSocket, HasNoIdNoAddressAndSendsNothing)
 {
     Connection connection;

@@ -11,6 +11,7 @@
 #include "net/scrambler.h"
 #include "tests/net/net_test_support.h"
 #include "world/util/clock.h"
+#include "world/util/log.h"
 
 namespace {
 
@@ -214,7 +215,7 @@ TEST(SenderOutput, LinesFromManyThreadsStayWhole)
     for (int t = 0; t < threads; ++t)
         writers.emplace_back([t] {
             for (int i = 0; i < linesPerThread; ++i)
-                writeOutputLine("writer " + std::to_string(t) + " " + std::string(200, static_cast<char>('a' + t)));
+                logLine("writer " + std::to_string(t) + " " + std::string(200, static_cast<char>('a' + t)));
         });
     for (std::thread& writer : writers)
         writer.join();

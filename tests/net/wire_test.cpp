@@ -87,21 +87,3 @@ TEST(WireTexts, UptimeNoticesCountFifteenMinutesEach)
     EXPECT_EQ(uptimeText(4), "Server online for 1h0m.");
     EXPECT_EQ(uptimeText(6), "Server online for 1h30m.");
 }
-
-TEST(WireTexts, PlunderListsGoOutInBatchesOfTen)
-{
-    std::vector<std::string> ids;
-    for (int i = 0; i < 25; ++i)
-        ids.push_back(std::to_string(100 + i));
-    std::vector<std::string> batches = plunderBatches(ids);
-    ASSERT_EQ(batches.size(), 3u);
-    EXPECT_EQ(batches[0], "100 101 102 103 104 105 106 107 108 109");
-    EXPECT_EQ(batches[1], "110 111 112 113 114 115 116 117 118 119");
-    EXPECT_EQ(batches[2], "120 121 122 123 124");
-    ids.resize(12);
-    EXPECT_EQ(plunderBatches(ids).size(), 2u);
-    EXPECT_EQ(plunderBatches(ids)[1], "110 111");
-    // An entry is one received payload and may itself hold several ids.
-    EXPECT_EQ(plunderBatches({"5 6", "7"}), (std::vector<std::string>{"5 6 7"}));
-    EXPECT_TRUE(plunderBatches({}).empty());
-}

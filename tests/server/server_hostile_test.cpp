@@ -1,12 +1,15 @@
 // Hostile peers against the real server: garbage, oversized lines, repeated joins and
 // floods. Afterwards the server runs, the honest clients are still connected, have
-// lost nothing and seen nothing of the garbage, and the server's memory is bounded.
+// lost nothing and seen nothing of the garbage, the server's memory is bounded and its
+// log is still made of printable records.
 #include <random>
+#include <sstream>
 
 #include <gtest/gtest.h>
 
 #include "net/scrambler.h"
-#include "tests/server/server_harness.h"
+#include "tests/harness/server_harness.h"
+#include "tests/support/log_record.h"
 
 namespace {
 
@@ -127,6 +130,12 @@ TEST(ServerHostile, RandomBytesFromOnePeerLeaveTheOthersChatIntact)
     EXPECT_GT(sent, 16u * 1024);
     EXPECT_TRUE(server.running());
     EXPECT_LT(server.statusValue("VmRSS") - rssBefore, RSS_GROWTH_LIMIT_KB);
+    // Whatever the garbage held, every record of the log is one printable line.
+    std::istringstream log(server.log());
+    size_t records = 0;
+    for (std::string record; std::getline(log, record); ++records)
+        ASSERT_TRUE(testsupport::isPrintableLogRecord(record)) << record;
+    EXPECT_GT(records, 100u);
 }
 
 TEST(ServerHostile, OverlongLinesAreDroppedAndChatIsCut)

@@ -12,7 +12,8 @@
 #include <gtest/gtest.h>
 
 #include "net/config.h"
-#include "tests/server/server_harness.h"
+#include "net/wire.h"
+#include "tests/harness/server_harness.h"
 
 namespace {
 
@@ -69,7 +70,7 @@ TEST(ServerJoin, WelcomeIdenSetupAndPlayersInListOrder)
     // A connection that never joins is listed with its id and a blank.
     TestClient idle;
     ASSERT_TRUE(idle.connect());
-    EXPECT_EQ(idle.nextLine(WAIT_MS), "MESG Connected to server at localhost.  Welcome!");
+    EXPECT_EQ(idle.nextLine(WAIT_MS), "MESG " + welcomeText());
 
     JoinedClient b;
     ASSERT_TRUE(b.join());
@@ -88,7 +89,7 @@ TEST(ServerJoin, WelcomeIdenSetupAndPlayersInListOrder)
     EXPECT_EQ(server.logLinesWith(" [ID#  0]       (127.0.0.1)  >> CONN ").size(), 1u);
     EXPECT_EQ(server.logLinesWith(" [ID#  2]       (127.0.0.1)  >> JOIN 329").size(), 1u);
     EXPECT_EQ(server.logLinesWith(" [ID#  2]       (127.0.0.1)  << IDEN 2 " + b.name).size(), 1u);
-    EXPECT_EQ(server.logLinesWith(" [ID#  1]       (127.0.0.1)  << BROA Connected to server at localhost.  Welcome!")
+    EXPECT_EQ(server.logLinesWith(" [ID#  1]       (127.0.0.1)  << BROA " + welcomeText())
                   .size(),
               1u);
     std::vector<std::string> joinBroadcast = server.logLinesWith("<< JOIN 2 " + b.name);
@@ -184,7 +185,7 @@ TEST(ServerJoin, ThirtyThirdConnectionIsRefusedAndAFreedIdIsReused)
     for (int i = 0; i < 32; ++i) {
         clients.emplace_back(new TestClient);
         ASSERT_TRUE(clients.back()->connect());
-        ASSERT_EQ(clients.back()->nextLine(WAIT_MS), "MESG Connected to server at localhost.  Welcome!") << i;
+        ASSERT_EQ(clients.back()->nextLine(WAIT_MS), "MESG " + welcomeText()) << i;
     }
     TestClient refused;
     ASSERT_TRUE(refused.connect());

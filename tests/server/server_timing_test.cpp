@@ -3,7 +3,7 @@
 // (QUORVEX_SERVER_TIME_SCALE); one countdown runs in real time.
 #include <gtest/gtest.h>
 
-#include "tests/server/server_harness.h"
+#include "tests/harness/server_harness.h"
 
 namespace {
 

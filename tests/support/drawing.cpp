@@ -36,6 +36,10 @@ uint32_t pixelAt(SDL_Surface* surface, int x, int y)
     switch (surface->format->BytesPerPixel) {
     case 2:
         return reinterpret_cast<const Uint16*>(row)[x];
+    case 3: {
+        const Uint8* p = row + 3 * x;
+        return SDL_BYTEORDER == SDL_LIL_ENDIAN ? (p[0] | p[1] << 8 | p[2] << 16) : (p[2] | p[1] << 8 | p[0] << 16);
+    }
     case 4:
         return reinterpret_cast<const Uint32*>(row)[x];
     default:
@@ -78,6 +82,22 @@ int countPixelsOtherThan(SDL_Surface* surface, const SDL_Rect& area, uint32_t pi
     int n = 0;
     forEachPixel(surface, area, [&](uint32_t p) { n += p != pixel; });
     return n;
+}
+
+SDL_Rect boundsOfPixelsOtherThan(SDL_Surface* surface, const SDL_Rect& area, uint32_t pixel)
+{
+    int x0 = area.x + area.w, y0 = area.y + area.h, x1 = -1, y1 = -1;
+    for (int y = area.y; y < area.y + area.h; ++y) {
+        for (int x = area.x; x < area.x + area.w; ++x) {
+            if (x < 0 || y < 0 || x >= surface->w || y >= surface->h || pixelAt(surface, x, y) == pixel)
+                continue;
+            x0 = x < x0 ? x : x0;
+            y0 = y < y0 ? y : y0;
+            x1 = x > x1 ? x : x1;
+            y1 = y > y1 ? y : y1;
+        }
+    }
+    return x1 < 0 ? rect(area.x, area.y, 0, 0) : rect(x0, y0, x1 - x0 + 1, y1 - y0 + 1);
 }
 
 std::string pixelBytes(SDL_Surface* surface, const SDL_Rect& area)

@@ -31,7 +31,7 @@ private:
 
 // The pixel value a colour word 0xRRGGBBAA becomes on that surface (alpha ignored).
 uint32_t pixelFor(SDL_Surface* surface, uint32_t rgba);
-// The raw pixel at (x, y) of a 16- or 32-bit surface; 0 outside it.
+// The raw pixel at (x, y) of a 16-, 24- or 32-bit surface; 0 outside it.
 uint32_t pixelAt(SDL_Surface* surface, int x, int y);
 // The pixel at (x, y) as 0xRRGGBB, as the surface's format gives it back.
 uint32_t rgbAt(SDL_Surface* surface, int x, int y);
@@ -39,6 +39,9 @@ uint32_t rgbAt(SDL_Surface* surface, int x, int y);
 int countPixels(SDL_Surface* surface, const SDL_Rect& area, uint32_t pixel);
 // Pixels of the rectangle whose value differs from the raw value.
 int countPixelsOtherThan(SDL_Surface* surface, const SDL_Rect& area, uint32_t pixel);
+// The smallest rectangle holding every pixel of the area whose value differs from
+// the raw value (w and h 0 when there is none).
+SDL_Rect boundsOfPixelsOtherThan(SDL_Surface* surface, const SDL_Rect& area, uint32_t pixel);
 // A copy of the rectangle's raw pixels, row by row (to compare two frames).
 std::string pixelBytes(SDL_Surface* surface, const SDL_Rect& area);
 // Writes the surface as a BMP file (to look at what a test drew); true on success.

@@ -1,12 +1,15 @@
 #include "tests/support/sdl_events.h"
 
+#include <atomic>
+
 #include "world/util/clock.h"
 
 namespace testsupport {
 
 namespace {
-uint32_t g_fakeTicks = 0;
-uint32_t g_fakeSlept = 0;
+// Atomic: a connection's sender threads read the clock while the main thread sleeps.
+std::atomic<uint32_t> g_fakeTicks{0};
+std::atomic<uint32_t> g_fakeSlept{0};
 uint32_t fakeTicks() { return g_fakeTicks; }
 void fakeSleep(uint32_t ms)
 {

@@ -28,7 +28,8 @@ void pushQuit();
 // Drop everything pending.
 void drainEvents();
 
-// A fake millisecond clock for the world's tick seam; sleeping advances it.
+// A fake millisecond clock for the world's tick seam; sleeping advances it. Other
+// threads may read it (a connection's senders time their sends).
 class FakeClock {
 public:
     FakeClock();   // installs itself at tick 0

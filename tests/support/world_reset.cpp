@@ -1,8 +1,15 @@
 #include "tests/support/world_reset.h"
 
+#include "client/app.h"
 #include "client/input.h"
+#include "client/panels/info_panel.h"
+#include "client/panels/text_entry.h"
+#include "client/screens/alien_dialog.h"
+#include "client/screens/alien_dialog_view.h"
+#include "client/screens/main_menu.h"
 #include "client/views/galaxy_view.h"
 #include "client/views/navigator.h"
+#include "net/client.h"
 #include "world/cargo.h"
 #include "world/clues.h"
 #include "world/galaxy.h"
@@ -31,6 +38,8 @@ void resetWorld()
     setShipUpdateSender(nullptr);
     setAlienContactHandler(nullptr);
     setGalaxyOverlayHook(nullptr);
+    setClientFrameObserver(nullptr);
+    TextEntry::resetForTests();
 
     // The game: no prize, no cargo, no clues, no messages, no players, no winner.
     setPrizeFound(false);
@@ -47,6 +56,17 @@ void resetWorld()
     clearWinFlags();
 
     resetFrameClockState();
+
+    // The encounter: the dialog back at the hail, the panel to redraw, no typing.
+    AlienDialog::reset();
+    InfoPanel::resetState();
+    AlienDialogView::resetTyping();
+
+    // The menu: the title screen, a local game.
+    MainMenu::init();
+
+    // The network: offline, no client seams.
+    resetClientNetworkState();
 }
 
 }  // namespace testsupport

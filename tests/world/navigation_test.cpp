@@ -153,3 +153,23 @@ TEST(SectorArithmeticTest, Centres)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(SectorArithmeticTest, KeypadOffsetsPutSevenEightNineNorthAndOneFourSevenWest)
+{
+    struct Case {
+        int32_t digit;
+        float x;
+        float y;
+    };
+    const Case cases[] = {{1, -3, 3}, {2, 0, 3}, {3, 3, 3},  {4, -3, 0}, {5, 0, 0}, {6, 3, 0},
+                          {7, -3, -3}, {8, 0, -3}, {9, 3, -3}, {0, 0, 0}, {10, 0, 0}, {-1, 0, 0}};
+    for (const Case& c : cases) {
+        const Vec2 offset = keypadOffset(c.digit, 3.0f);
+        EXPECT_EQ(offset.x, c.x) << c.digit;
+        EXPECT_EQ(offset.y, c.y) << c.digit;
+    }
+}
+
+}  // namespace

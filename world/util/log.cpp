@@ -6,6 +6,8 @@
 namespace {
 
 std::mutex g_logMutex;
+// Guarded by g_logMutex; null while lines go to standard output.
+LogSink g_logSink = nullptr;
 
 const char HEX_DIGITS[] = "0123456789abcdef";
 
@@ -95,8 +97,18 @@ std::string escapeLogText(const std::string& text)
 void logLine(const std::string& text)
 {
     std::string whole = escapeLogText(text);
-    whole.push_back('\n');
     std::lock_guard<std::mutex> lock(g_logMutex);
+    if (g_logSink) {
+        g_logSink(whole);
+        return;
+    }
+    whole.push_back('\n');
     std::fwrite(whole.data(), 1, whole.size(), stdout);
     std::fflush(stdout);
+}
+
+void setLogSink(LogSink sink)
+{
+    std::lock_guard<std::mutex> lock(g_logMutex);
+    g_logSink = sink;
 }

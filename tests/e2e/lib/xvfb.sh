@@ -1,5 +1,6 @@
 # Shared helpers for the end-to-end scripts: a private Xvfb display, the game's
-# window, screenshots and a window-manager style close request.
+# window, screenshots and pixel counts, the game's log, the title menu and a
+# window-manager style close request.
 # Source it after setting QUORVEX (the binary) and X11_CLOSE (the close tool).
 
 E2E_OUT=${E2E_OUT:-$PWD/e2e-output}
@@ -106,4 +107,129 @@ close_and_wait() {
         sleep 0.1
     done
     fail "the game did not end within $limit s of the close request"
+}
+
+# Pixels of a crop of a shot that pass an awk test on r, g, b:
+# count_pixels SHOT AREA TEST (AREA as WxH+X+Y).
+count_pixels() {
+    local shot=$1 area=$2 test=$3
+    convert "$shot" -crop "$area" +repage -depth 8 txt:- |
+        awk -F'[(),]+' 'NR > 1 { r = $3 + 0; g = $4 + 0; b = $5 + 0; if ('"$test"') n++ } END { print n + 0 }'
+}
+
+# Pixels of a crop whose red, green and blue all exceed 200 (white text): the same
+# count as count_pixels with that test, but fast enough for the whole window.
+count_white() {
+    convert "$1" -crop "$2" +repage -channel RGB -threshold 78.5% -separate -evaluate-sequence min \
+        -format '%[fx:round(mean*w*h)]' info:
+}
+
+# shoot NAME: a screenshot of the game's window as $E2E_OUT/NAME.png; prints the path.
+shoot() {
+    screenshot "$WINDOW_ID" "$E2E_OUT/$1.png"
+    echo "$E2E_OUT/$1.png"
+}
+
+# wait_for SECONDS NAME AREA TEST MIN: shoots until at least MIN pixels of AREA pass
+# TEST; the last shot stays as NAME.png.
+wait_for() {
+    local limit=$1 name=$2 area=$3 test=$4 min=$5 i n shot
+    for i in $(seq 1 $((limit * 4))); do
+        shot=$(shoot "$name")
+        n=$(count_pixels "$shot" "$area" "$test")
+        [ "$n" -ge "$min" ] && return 0
+        sleep 0.25
+    done
+    fail "$name: only $n pixels of $area passed '$test' after $limit s"
+}
+
+# wait_steady SECONDS NAME AREA: shoots until two shots in a row agree on AREA (the
+# text has been typed out, the camera has settled); the last shot stays as NAME.png.
+wait_steady() {
+    local limit=$1 name=$2 area=$3 i previous="$E2E_OUT/$2.previous.png" shot
+    shoot "$name" >/dev/null
+    for i in $(seq 1 $((limit * 4))); do
+        sleep 0.25
+        cp "$E2E_OUT/$name.png" "$previous"
+        shot=$(shoot "$name")
+        if compare -metric AE -extract "$area" "$previous" "$shot" null: 2>/dev/null; then
+            rm -f "$previous"
+            return 0
+        fi
+    done
+    fail "$name: $area still changing after $limit s"
+}
+
+# wait_log SECONDS PATTERN: waits until a line of the game's log matches the
+# extended regular expression and prints the first such line.
+wait_log() {
+    local limit=$1 pattern=$2 i line
+    for i in $(seq 1 $((limit * 10))); do
+        line=$(grep -m1 -E "$pattern" "$E2E_OUT/game.log")
+        if [ -n "$line" ]; then
+            echo "$line"
+            return 0
+        fi
+        kill -0 "$GAME_PID" 2>/dev/null || fail "the game ended before '$pattern': $(tail -3 "$E2E_OUT/game.log")"
+        sleep 0.1
+    done
+    fail "no '$pattern' in the log after $limit s: $(tail -3 "$E2E_OUT/game.log")"
+}
+
+# Clicks a point of the window twice: the first click puts the cursor on the star
+# there, the second sends the ship.
+fly_to() {
+    local x=$1 y=$2
+    xtry xdotool mousemove --window "$WINDOW_ID" "$x" "$y" click 1 || fail "click at $x $y failed"
+    sleep 0.5
+    xtry xdotool click 1 || fail "second click at $x $y failed"
+}
+
+# The main menu's items, by index.
+MENU_NETWORK_GAME=0
+MENU_LOCAL_GAME=1
+MENU_EASY_GAME=2
+MENU_INSTRUCTIONS=3
+MENU_EXIT=7
+
+# menu_choose INDEX [title]: selects a main-menu item with the keys, one event a
+# frame; with "title" the menu is still on its title screen, which Return leaves.
+menu_choose() {
+    local index=$1 keys=() i
+    [ "${2:-}" = title ] && keys+=(Return)
+    for i in $(seq 1 "$index"); do
+        keys+=(Down)
+    done
+    keys+=(Return)
+    send_keys "$WINDOW_ID" "${keys[@]}" || fail "menu keys could not be sent"
+}
+
+# The status bar's green cash band: a game frame has been drawn.
+wait_game() {
+    wait_for "${1:-20}" game_started 20x10+490+398 'g > 100 && r < 40 && b < 40' 150
+}
+
+# The radar's translucent wedge over the dark map, in any of its four colours (blue,
+# or lighter in green, red or both for what it found).
+RADAR_WEDGE='b > 40 && b < 80 && g > 8 && g < 80 && r < 80'
+
+# After Home: the camera has settled at the star level once the radar's wedge shows
+# (a Radar level below 9, whose wedge always covers part of the map).
+wait_star_level() {
+    wait_for "${2:-20}" "$1" 480x480+0+0 "$RADAR_WEDGE" 2000
+}
+
+# wait_exit SECONDS: waits for the game to end by itself; sets GAME_STATUS.
+wait_exit() {
+    local limit=$1 i
+    for i in $(seq 1 $((limit * 10))); do
+        if ! kill -0 "$GAME_PID" 2>/dev/null; then
+            wait "$GAME_PID"
+            GAME_STATUS=$?
+            GAME_PID=
+            return 0
+        fi
+        sleep 0.1
+    done
+    fail "the game did not end within $limit s"
 }

@@ -1,6 +1,11 @@
-// Black-box harness for the dedicated server: the real `quorvex --server` as a child
-// process with its log in a file, and test clients that speak the scrambled line
-// protocol to it on 127.0.0.1:2009 over plain non-blocking sockets.
+// The test library of the real server process and of scripted protocol clients, shared
+// by the server's black-box tests, the client's tests against a real server and the
+// load scenario of the benchmarks: the real `quorvex --server` as a child process with
+// its log in a file, and clients that speak the scrambled line protocol to it on
+// 127.0.0.1:2009 over plain non-blocking sockets.
+//
+// It knows no test framework: failed steps go to the registered HarnessReporter (the
+// test entry registers GoogleTest's), so that a scenario outside the tests can use it.
 #pragma once
 
 #include <sys/types.h>
@@ -13,14 +18,24 @@
 
 const int TEST_SERVER_PORT = 2009;
 
+// How a failed step of the harness is reported, and whether the running check has
+// failed so far (a failed one keeps the server's log file). Unregistered, a failure is
+// printed on standard error and nothing counts as failed.
+struct HarnessReporter {
+    void (*fail)(const std::string& message) = nullptr;
+    bool (*hasFailed)() = nullptr;
+};
+void setHarnessReporter(const HarnessReporter& reporter);
+
 // Milliseconds on a steady clock.
 int64_t nowMs();
 
 class ServerProcess {
 public:
     // Starts the server with the given clock scale and waits (bounded) until its first
-    // pass has run. started() tells whether it did.
-    explicit ServerProcess(double timeScale = 1.0);
+    // pass has run. started() tells whether it did. binary: another server program than
+    // this build's (an older build, say); empty for this build's.
+    explicit ServerProcess(double timeScale = 1.0, const std::string& binary = std::string());
     // Kills the server.
     ~ServerProcess();
     ServerProcess(const ServerProcess&) = delete;
@@ -52,6 +67,11 @@ public:
 
     // Connects to the server (a few tries); false when it cannot.
     bool connect();
+    // Before connect: the socket's receive buffer in bytes (0: the system's), so that a
+    // client that stops reading fills up soon.
+    void setReceiveBuffer(int bytes) { m_receiveBuffer = bytes; }
+    // Off: poll() reads nothing any more, as from a peer that stopped reading.
+    void setReading(bool reading) { m_reading = reading; }
     bool connected() const { return m_fd >= 0; }
     // True once the server has closed the connection.
     bool closedByPeer() const { return m_peerClosed; }
@@ -64,6 +84,13 @@ public:
 
     // Reads what has arrived; "PING" is answered with "PONG" unless answering is off.
     void poll();
+    // From now on every received line (except "PING") goes to the handler with its
+    // receive time instead of being kept: a long run keeps no lines. An empty
+    // handler keeps them again.
+    void setLineHandler(const std::function<void(const std::string& line, int64_t receivedAt)>& handler)
+    {
+        m_lineHandler = handler;
+    }
     void setAnswerPings(bool answer) { m_answerPings = answer; }
     int pingsSeen() const { return m_pings; }
 
@@ -89,6 +116,8 @@ public:
 
 private:
     int m_fd;
+    int m_receiveBuffer;
+    bool m_reading;
     bool m_peerClosed;
     bool m_answerPings;
     int m_pings;
@@ -97,6 +126,7 @@ private:
     std::vector<std::string> m_lines;
     std::vector<int64_t> m_lineTimes;
     size_t m_cursor;
+    std::function<void(const std::string&, int64_t)> m_lineHandler;
 };
 
 // Polls every live client for about ms milliseconds.
@@ -105,7 +135,7 @@ void pumpClients(int ms);
 bool pumpUntil(const std::function<bool()>& condition, int timeoutMs);
 
 // A client that has connected, read its welcome, joined and read its join reply up to
-// "ARTI": id and name are taken from "IDEN". Fails the current test if it cannot.
+// "ARTI": id and name are taken from "IDEN". Reports a failure if it cannot.
 struct JoinedClient {
     TestClient client;
     int id = -1;

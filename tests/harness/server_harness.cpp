@@ -1,4 +1,4 @@
-#include "tests/server/server_harness.h"
+#include "tests/harness/server_harness.h"
 
 #include <arpa/inet.h>
 #include <fcntl.h>
@@ -19,11 +19,22 @@
 #include <sstream>
 #include <thread>
 
-#include <gtest/gtest.h>
-
 #include "net/scrambler.h"
+#include "net/wire.h"
 
 namespace {
+
+HarnessReporter g_reporter;
+
+void reportFailure(const std::string& message)
+{
+    if (g_reporter.fail)
+        g_reporter.fail(message);
+    else
+        std::fprintf(stderr, "harness: %s\n", message.c_str());
+}
+
+bool checkFailed() { return g_reporter.hasFailed && g_reporter.hasFailed(); }
 
 std::vector<TestClient*>& liveClients()
 {
@@ -43,14 +54,17 @@ void sleepMs(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)
 
 }  // namespace
 
+void setHarnessReporter(const HarnessReporter& reporter) { g_reporter = reporter; }
+
 int64_t nowMs()
 {
     return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
         .count();
 }
 
-ServerProcess::ServerProcess(double timeScale) : m_pid(-1), m_started(false)
+ServerProcess::ServerProcess(double timeScale, const std::string& binary) : m_pid(-1), m_started(false)
 {
+    const std::string program = binary.empty() ? std::string(QUORVEX_BINARY) : binary;
     char pattern[] = "/tmp/quorvex-server-log-XXXXXX";
     int logFd = mkstemp(pattern);
     if (logFd < 0)
@@ -72,7 +86,7 @@ ServerProcess::ServerProcess(double timeScale) : m_pid(-1), m_started(false)
             dup2(logFd, STDERR_FILENO);
             ::close(logFd);
             setenv("QUORVEX_SERVER_TIME_SCALE", scale.c_str(), 1);
-            execl(QUORVEX_BINARY, "quorvex", "--server", static_cast<char*>(nullptr));
+            execl(program.c_str(), "quorvex", "--server", static_cast<char*>(nullptr));
             _exit(127);
         }
         ::close(logFd);
@@ -103,7 +117,7 @@ ServerProcess::~ServerProcess()
         waitpid(m_pid, &status, 0);
     }
     if (!m_logPath.empty()) {
-        if (::testing::Test::HasFailure())
+        if (checkFailed())
             std::printf("server log kept at %s\n", m_logPath.c_str());
         else
             unlink(m_logPath.c_str());
@@ -165,8 +179,8 @@ long ServerProcess::statusValue(const std::string& key) const
 }
 
 TestClient::TestClient()
-    : m_fd(-1), m_peerClosed(false), m_answerPings(true), m_pings(0), m_unscrambleState(SCRAMBLE_START_STATE),
-      m_cursor(0)
+    : m_fd(-1), m_receiveBuffer(0), m_reading(true), m_peerClosed(false), m_answerPings(true), m_pings(0),
+      m_unscrambleState(SCRAMBLE_START_STATE), m_cursor(0)
 {
     liveClients().push_back(this);
 }
@@ -184,6 +198,8 @@ bool TestClient::connect()
         int fd = socket(AF_INET, SOCK_STREAM, 0);
         if (fd < 0)
             return false;
+        if (m_receiveBuffer > 0)
+            setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &m_receiveBuffer, sizeof(m_receiveBuffer));
         sockaddr_in address{};
         address.sin_family = AF_INET;
         address.sin_port = htons(TEST_SERVER_PORT);
@@ -238,7 +254,7 @@ size_t TestClient::sendRawNow(const std::string& bytes)
 
 void TestClient::poll()
 {
-    if (m_fd < 0 || m_peerClosed)
+    if (m_fd < 0 || m_peerClosed || !m_reading)
         return;
     std::string pongs;
     for (int reads = 0; reads < 64; ++reads) {
@@ -260,6 +276,10 @@ void TestClient::poll()
                 ++m_pings;
                 if (m_answerPings)
                     pongs += "PONG\n";
+                continue;
+            }
+            if (m_lineHandler) {
+                m_lineHandler(line, nowMs());
                 continue;
             }
             m_lines.push_back(line);
@@ -345,28 +365,31 @@ bool pumpUntil(const std::function<bool()>& condition, int timeoutMs)
 bool JoinedClient::join()
 {
     if (!client.connect()) {
-        ADD_FAILURE() << "cannot connect to the server";
+        reportFailure("cannot connect to the server");
         return false;
     }
     bool ok = false;
     std::string welcome = client.nextLine(5000, &ok);
-    EXPECT_EQ(welcome, "MESG Connected to server at localhost.  Welcome!");
+    const std::string expectedWelcome = "MESG " + welcomeText();
+    if (welcome != expectedWelcome)
+        reportFailure("welcome '" + welcome + "' instead of '" + expectedWelcome + "'");
     if (!ok || !client.sendLine("JOIN 329"))
         return false;
     std::string iden = client.waitFor("IDEN ", 5000, &ok);
     if (!ok) {
-        ADD_FAILURE() << "no IDEN";
+        reportFailure("no IDEN");
         return false;
     }
     size_t blank = iden.find(' ', 5);
     if (blank == std::string::npos) {
-        ADD_FAILURE() << "malformed " << iden;
+        reportFailure("malformed " + iden);
         return false;
     }
     id = std::atoi(iden.substr(5, blank - 5).c_str());
     name = iden.substr(blank + 1);
     std::string arti = client.nextLine(5000, &ok);
-    EXPECT_EQ(arti.compare(0, 5, "ARTI "), 0) << arti;
+    if (arti.compare(0, 5, "ARTI ") != 0)
+        reportFailure("'" + arti + "' instead of the game setup");
     gameSetup = arti.size() > 5 ? arti.substr(5) : "";
     return ok;
 }

@@ -1,0 +1,71 @@
+// The clue overlay: the clues the player holds, painted as where the prize cannot
+// be. Excluded ground is tinted red and its border with the ground still possible is
+// a one-pixel green outline on the red side. The same picture is painted for two
+// targets: the galaxy view (the area in view) and the minimap (the whole galaxy at a
+// third of the view's scale). Each clue is painted on its own and added to one
+// region layer, so the excluded areas of all clues add up; a clue that alone rules
+// out the whole area ends the painting, tints everything and moves to the front of
+// the clue list, so that the next repaint of an area it still rules out paints only
+// that clue.
+//
+// Painting is done only when asked for: for the galaxy view in the frames in which
+// the view or the clues changed (the frames in which the view recomposes, so the
+// tint meets a fresh picture exactly once), for the minimap whenever it rebuilds.
+// The object holds nothing: its two layers live at file level from its construction
+// to its destruction, and every call does nothing while they do not exist.
+#pragma once
+
+#include <cstdint>
+
+#include "SDL.h"
+#include "world/clues.h"
+
+// The exclusion red, and what it and the outline green are in the 5-6-5 layers.
+const uint32_t EXCLUSION_COLOUR = 0xbf0000ff;
+const Uint16 EXCLUSION_PIXEL = 0xB800;
+const Uint16 OUTLINE_PIXEL = 0x07E0;
+const int OVERLAY_LAYER_SIZE = 480;
+// Pixel scale divisors of the two targets.
+const int GALAXY_VIEW_OVERLAY_SCALE = 1;
+const int MINIMAP_OVERLAY_SCALE = 3;
+// The tint's strength on the galaxy view's picture.
+const Uint8 REGION_LAYER_ALPHA = 63;
+// A disc whose pixel radius reaches this is drawn as its tangent line across the
+// area: a circle this large bends by less than 3 pixels over the view's width.
+const int DISC_POLYGON_RADIUS = 10000;
+// How far (in pixels of the painted area) an area may reach past a sector's edge
+// and still count as lying inside it, or overlap it and still count as outside:
+// sums of 32-bit sector centres stray by a few units in the last place, and a view
+// zoomed into a sector's edge cell must count as inside the sector, one panned to
+// its neighbour as outside.
+const double SECTOR_EDGE_TOLERANCE_PIXELS = 0.25;
+
+class ClueOverlay {
+public:
+    // Creates both 480 x 480 layers (colour key black; alpha on the region layer).
+    ClueOverlay();
+    ~ClueOverlay();
+    ClueOverlay(const ClueOverlay&) = delete;
+    ClueOverlay& operator=(const ClueOverlay&) = delete;
+
+    // Repaints both layers from the clue list and blits them onto their target:
+    // the minimap's layers when minimap is set (always), else the galaxy view's
+    // composed picture, and that only when the view or the clues changed.
+    static void update(bool minimap);
+    // update(false): the galaxy view's overlay hook, called in every frame.
+    static void updateForGalaxyView();
+
+    // The painters: each paints one clue into the region layer for the area last
+    // set by update and returns true, painting nothing, when the clue rules out the
+    // whole area. The flag says the prize lies inside the shape (within the disc,
+    // inside the wedge, inside the sector).
+    static bool drawDistanceClue(Information clue, bool prizeWithin);
+    static bool drawDirectionClue(Information clue, bool prizeInside);
+    static bool drawSectorClue(Information clue, bool prizeInside);
+    // Builds the outline layer from the region layer.
+    static void outlineExcludedRegion();
+
+    // The layers (null while no overlay exists).
+    static SDL_Surface* regionLayer();
+    static SDL_Surface* outlineLayer();
+};

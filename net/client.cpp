@@ -1,0 +1,275 @@
+#include "net/client.h"
+
+#include <string>
+#include <vector>
+
+#include "SDL_net.h"
+#include "net/config.h"
+#include "net/connection.h"
+#include "net/payload_reader.h"
+#include "net/player_messages.h"
+#include "net/server.h"
+#include "net/wire.h"
+#include "world/artifact.h"
+#include "world/cargo.h"
+#include "world/clues.h"
+#include "world/galaxy.h"
+#include "world/message_log.h"
+#include "world/navigation.h"
+#include "world/player.h"
+#include "world/players.h"
+#include "world/prize.h"
+#include "world/util/clock.h"
+#include "world/util/log.h"
+
+namespace {
+
+// Never destroyed: sender workers may still hold its link while the program's statics
+// are torn down, and its id must not be given back into a destroyed id list.
+Connection& g_serverConnection = *new Connection();
+bool g_offline = true;
+ClientSeams g_clientSeams;
+
+// Whether the local ship still waits off the map for the server's first setup: only
+// the network set-up parks it at the null star, and every setup or local set-up moves
+// it onto a real one.
+bool awaitingGameSetup()
+{
+    const Player* local = localPlayer();
+    return local && local->destination().isNull();
+}
+
+// A local game on the spot: the ship on a start star, a prize with its announcement,
+// the play clock from zero.
+void startLocalGameInPlace()
+{
+    placeLocalPlayerAtStart();
+    choosePrize();
+    // After both picks, whose descents through the sectors leave their own stars in
+    // the list that the information panel counts.
+    Galaxy::updateVisibleStars();
+    MessageLog::addPlainMessage(prizeAnnouncement());
+    resetClock();
+}
+
+void handleMesg(const std::string& payload) { MessageLog::addMessage(payload, MESSAGE_COLOUR_SERVER); }
+
+void handleBroa(const std::string& payload) { MessageLog::addMessage(payload, MESSAGE_COLOUR_STATUS); }
+
+void handlePong(const std::string&) {}
+
+void handlePing(const std::string&)
+{
+    // An earlier line of the same batch may have closed the connection.
+    if (Connection* connection = serverConnection())
+        queuePong(*connection);
+}
+
+void handleShip(const std::string& payload) { onShipMessage(payload); }
+
+void handleJoin(const std::string& payload) { onJoinMessage(payload); }
+
+void handlePlay(const std::string& payload) { onPlayMessage(payload); }
+
+void handlePart(const std::string& payload) { onPartMessage(payload); }
+
+void handleIden(const std::string& payload) { onIdenMessage(payload); }
+
+void handleVict(const std::string& payload) { onVictMessage(payload); }
+
+void handleTalk(const std::string& payload) { onTalkMessage(payload); }
+
+void handlePlun(const std::string& payload)
+{
+    PayloadReader reader(payload);
+    do
+        reader.integer("star id", 0, MAX_STAR_ID);
+    while (!reader.failed() && !reader.atEnd());
+    if (reader.failed()) {
+        logRefusedMessage(CMD_PLUN, payload, reader.failure());
+        return;
+    }
+    std::string ids = payload;
+    Galaxy::readPlunderedIds(ids);
+}
+
+void handleWait(const std::string& payload)
+{
+    PayloadReader reader(payload);
+    const int32_t seconds = reader.integer("seconds", 0, RESTART_DELAY_S);
+    reader.expectEnd();
+    if (reader.failed()) {
+        logRefusedMessage(CMD_WAIT, payload, reader.failure());
+        return;
+    }
+    MessageLog::addMessage("Game will restart in " + std::to_string(seconds) + " seconds.", MESSAGE_COLOUR_STATUS);
+}
+
+void handleArti(const std::string& payload)
+{
+    GameSetup setup;
+    if (!readGameSetup(payload, setup)) {
+        logRefusedMessage(CMD_ARTI, payload, "not a game setup");
+        return;
+    }
+    if (g_clientSeams.startGame)
+        g_clientSeams.startGame(setup);
+}
+
+// The kick: offline, and on into a new local game as fresh as one from a new setup,
+// so that no clue, cargo, plundered star, trade or dialog of the old game lingers.
+void handleKick(const std::string& payload)
+{
+    disconnect();
+    MessageLog::addPlainMessage("You have been kicked from the server (Reason: " + payload + ")");
+    MessageLog::addPlainMessage("Switching to single player local game.");
+    clearRemotePlayers();
+    Player* local = localPlayer();
+    if (local)
+        local->clearName();
+    setPrizeFound(false);
+
+    Navigator::reset();
+    if (local)
+        local->resetForNewGame();
+    clearCargo();
+    Galaxy::reset();
+    Navigator::markCluesChanged();
+    clearInformation();
+    if (g_clientSeams.resetForLocalGame)
+        g_clientSeams.resetForLocalGame();
+    startLocalGameInPlace();
+
+    if (g_clientSeams.connectionEnded)
+        g_clientSeams.connectionEnded(CONNECTION_KICKED);
+}
+
+typedef void (*ServerMessageHandler)(const std::string& payload);
+
+struct ServerCommand {
+    const char* command;
+    ServerMessageHandler handler;
+};
+
+// Every message the server sends, in one table; a command not in it is reported.
+const ServerCommand SERVER_COMMANDS[] = {
+    {CMD_MESG, handleMesg}, {CMD_BROA, handleBroa}, {CMD_PONG, handlePong}, {CMD_PING, handlePing},
+    {CMD_SHIP, handleShip}, {CMD_JOIN, handleJoin}, {CMD_PLAY, handlePlay}, {CMD_PART, handlePart},
+    {CMD_IDEN, handleIden}, {CMD_PLUN, handlePlun}, {CMD_VICT, handleVict}, {CMD_WAIT, handleWait},
+    {CMD_ARTI, handleArti}, {CMD_TALK, handleTalk}, {CMD_KICK, handleKick},
+};
+
+// The silence rule: the connection is given up, and the game goes on locally.
+void giveUpSilentServer(Connection& connection)
+{
+    logLine("Time since last recv = " + std::to_string(connection.msSinceReceive()));
+    const bool setUpLocally = awaitingGameSetup();
+    clearRemotePlayers();
+    MessageLog::addMessage("Lost Connection to server.  Switching to single player mode.", MESSAGE_COLOUR_STATUS);
+    disconnect();
+    if (setUpLocally)
+        startLocalGameInPlace();
+    if (g_clientSeams.connectionEnded)
+        g_clientSeams.connectionEnded(CONNECTION_LOST);
+}
+
+}  // namespace
+
+void setClientSeams(const ClientSeams& seams) { g_clientSeams = seams; }
+
+Connection* serverConnection() { return g_offline ? nullptr : &g_serverConnection; }
+
+void connectToServer()
+{
+    initNetworking();
+    IPaddress address;
+    TCPsocket socket = nullptr;
+    if (SDLNet_ResolveHost(&address, DEFAULT_SERVER_HOST, static_cast<Uint16>(SERVER_PORT)) == 0)
+        socket = SDLNet_TCP_Open(&address);
+    if (!socket) {
+        g_serverConnection = Connection();
+        g_offline = true;
+        return;
+    }
+    adoptServerConnection(Connection(socket));
+}
+
+void adoptServerConnection(const Connection& connection)
+{
+    g_serverConnection = connection;
+    g_serverConnection.setOwnsSocket(true);
+    g_offline = false;
+}
+
+void disconnect()
+{
+    if (g_serverConnection.ownsSocket() && g_serverConnection.socket())
+        g_serverConnection.closeSocket();
+    g_serverConnection = Connection();
+    g_offline = true;
+}
+
+void leaveServer()
+{
+    Connection* connection = serverConnection();
+    if (!connection)
+        return;
+    queuePart(*connection);
+    // Every flush takes at least one whole line off the buffer or empties it, so this
+    // ends; the lines then leave in order on the connection's sender.
+    while (!connection->outBuffer().empty() && connection->flush()) {
+    }
+    connection->setOwnsSocket(false);
+    connection->closeAfterSending();
+    g_serverConnection = Connection();
+    g_offline = true;
+}
+
+void handleServerMessage(const std::string& line)
+{
+    const WireLine split = splitClientLine(line);
+    for (const ServerCommand& entry : SERVER_COMMANDS) {
+        if (split.command == entry.command) {
+            entry.handler(split.payload);
+            return;
+        }
+    }
+    MessageLog::addMessage("Unknown server message :'" + line + "'", MESSAGE_COLOUR_UNKNOWN);
+}
+
+NetworkServiceResult serviceServerConnection()
+{
+    Connection* connection = serverConnection();
+    if (!connection)
+        return SERVICE_OFFLINE;
+    const std::vector<std::string> lines = connection->receiveLines();
+    if (!lines.empty())
+        connection->markReceived();
+    for (const std::string& line : lines) {
+        handleServerMessage(line);
+        if (!serverConnection())
+            return SERVICE_CLOSED;
+    }
+    connection->keepAlive();
+    connection->flush();
+    if (connection->msSinceReceive() > CONNECTION_LOST_MS) {
+        giveUpSilentServer(*connection);
+        return SERVICE_LOST;
+    }
+    return SERVICE_CONNECTED;
+}
+
+std::string prizeAnnouncement()
+{
+    const Artifact prize = getPrizeArtifact();
+    const std::vector<std::string>& races = getRaceNames();
+    const size_t race = static_cast<size_t>(prize.race());
+    return "You are searching for '" + prize.name() + "', a prized " + (race < races.size() ? races[race] : "") +
+           " artifact!";
+}
+
+void resetClientNetworkState()
+{
+    disconnect();
+    g_clientSeams = ClientSeams();
+}

@@ -1,0 +1,42 @@
+// The handlers that turn the server's messages about captains into changes of the
+// local player, of the other players' registry and into lines of the message log, and
+// the two writers of the local ship's state ("SHIP") and of a taken artifact ("PLUN").
+//
+// Every handler reads its whole payload with one PayloadReader and applies it only
+// when every field passed: a refused payload gets a log line on standard output and
+// changes nothing at all, least of all another player's record. A line about a
+// captain is written in that captain's colour.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+class Player;
+
+// "id name": the local player takes both; "You are Captain <name>." in its new colour.
+bool onIdenMessage(const std::string& payload);
+// "id name": names that remote player; "<name> is already playing.".
+bool onPlayMessage(const std::string& payload);
+// "id name": first queues the local ship's state, so that the newcomer learns where
+// this ship is; then names the remote player; "<name> has joined the game.".
+bool onJoinMessage(const std::string& payload);
+// "id x y destX destY" and the six levels (Radar, Comp, Speed, Tank, Drive, Cargo):
+// the remote ship's position, its destination's position and its levels.
+bool onShipMessage(const std::string& payload);
+// "id": another captain won; "<name> has won the game!"; the prize counts as found.
+bool onVictMessage(const std::string& payload);
+// "id text": "<name>> <text>" in the speaker's colour; the local player speaks when the
+// id is its own (the server echoes chat to its sender).
+bool onTalkMessage(const std::string& payload);
+// "id": "<name> has left the game." and the remote player is removed.
+bool onPartMessage(const std::string& payload);
+
+// Queues the player's "SHIP" while connected; offline it does nothing. Fits the
+// navigator's ship-update seam (setShipUpdateSender).
+void sendShipUpdate(Player& player);
+// Queues "PLUN" with the star id while connected. Fits the world's plunder notice
+// (Galaxy::setPlunderNotice).
+void sendPlunderMessage(int32_t starId);
+
+// The log line of a received message that was refused, with the reason.
+void logRefusedMessage(const std::string& command, const std::string& payload, const std::string& reason);

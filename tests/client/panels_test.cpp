@@ -1,0 +1,408 @@
+// The status bar, the cargo hold panel, the chat panel and the chat entry, drawn on
+// the dummy driver at their places in the window.
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <string>
+#include <vector>
+
+#include "client/panels/cargo_hold_panel.h"
+#include "client/panels/chat_panel.h"
+#include "client/panels/status_bar.h"
+#include "client/panels/text_entry.h"
+#include "tests/support/drawing.h"
+#include "tests/support/sdl_events.h"
+#include "tests/support/world_reset.h"
+#include "world/cargo.h"
+#include "world/message_log.h"
+#include "world/player.h"
+
+namespace {
+
+using namespace testsupport;
+
+const uint32_t MAGENTA = 0xff00ffff;
+
+class PanelTest : public WorldTest {
+protected:
+    void SetUp() override
+    {
+        WorldTest::SetUp();
+        screen.reset(new TestScreen());
+        screen->fill(MAGENTA);
+        player.resetForNewGame();
+        setLocalPlayer(&player);
+    }
+    void TearDown() override
+    {
+        setLocalPlayer(nullptr);
+        screen.reset();
+        WorldTest::TearDown();
+    }
+    SDL_Surface* window() const { return screen->surface(); }
+    uint32_t px(uint32_t rgba) const { return pixelFor(window(), rgba); }
+    // The window's pixel at a point of a panel placed at (x0, y0).
+    uint32_t at(int x0, int y0, int x, int y) const { return pixelAt(window(), x0 + x, y0 + y); }
+
+    std::unique_ptr<TestScreen> screen;
+    Player player;
+};
+
+// ---- Status bar ----
+
+class StatusBarTest : public PanelTest {
+protected:
+    uint32_t bar(int x, int y) const { return at(STATUS_BAR_X, STATUS_BAR_Y, x, y); }
+};
+
+TEST_F(StatusBarTest, ANewGameShowsCashFullTankAndLevelOneCells)
+{
+    StatusBar statusBar;
+    statusBar.draw(true);
+    EXPECT_EQ(bar(3, 3), px(STATUS_CASH_COLOUR));
+    EXPECT_GT(countPixels(window(), rect(STATUS_BAR_X, STATUS_BAR_Y, 320, 21), px(STATUS_TEXT_COLOUR)), 50);
+    // Row 40 lies below the fuel text: the bar is filled to the end.
+    EXPECT_EQ(bar(2, 40), px(STATUS_BAR_FILL_COLOUR));
+    EXPECT_EQ(bar(318, 40), px(STATUS_BAR_FILL_COLOUR));
+    // Level 1 ends the fill at x1 + 10 (row 61 lies below the cell's text).
+    struct Cell {
+        int x1;
+        int row;
+        uint32_t colour;
+        bool full;
+    };
+    const Cell cells[] = {
+        {0, 61, STATUS_LEVEL_COLOURS[0], false},    // Radar 1
+        {0, 82, STATUS_LEVEL_COLOURS[0], true},     // Comp 10
+        {106, 61, STATUS_LEVEL_COLOURS[1], false},  // Speed 1
+        {106, 82, STATUS_LEVEL_COLOURS[1], false},  // Tank 1
+        {212, 61, STATUS_LEVEL_COLOURS[2], false},  // Drive 1
+        {212, 82, STATUS_LEVEL_COLOURS[2], false},  // Cargo 1
+    };
+    for (const Cell& c : cells) {
+        SCOPED_TRACE(c.x1 + c.row);
+        EXPECT_EQ(bar(c.x1 + 5, c.row), px(c.colour));
+        EXPECT_EQ(bar(c.x1 + 10, c.row), px(c.colour));
+        const int beyond = c.x1 + 11;
+        EXPECT_EQ(bar(beyond, c.row), px(c.full ? c.colour : STATUS_BAR_EMPTY_COLOUR));
+    }
+    // The outline of each cell, and the panel's border over everything at the edge.
+    EXPECT_EQ(bar(106, 50), px(STATUS_BAR_FILL_COLOUR));
+    EXPECT_EQ(bar(0, 50), px(STATUS_BORDER_COLOUR));
+    EXPECT_EQ(bar(319, 83), px(STATUS_BORDER_COLOUR));
+    // The panel covers rows 396..479 only; the window above it is untouched.
+    EXPECT_EQ(pixelAt(window(), 600, STATUS_BAR_Y - 1), px(MAGENTA));
+}
+
+TEST_F(StatusBarTest, TheFuelBarShowsTheDisplayedShareOfTheTank)
+{
+    StatusBar statusBar;
+    struct Case {
+        float fuel;
+        int lastFilled;  // -1: only the outline column 0
+    };
+    const Case cases[] = {{20.0f, 160}, {10.0f, 80}, {0.0f, -1}, {39.0f, 312}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fuel);
+        player.setDisplayedFuel(c.fuel);
+        statusBar.draw(true);
+        if (c.lastFilled > 0) {
+            EXPECT_EQ(bar(c.lastFilled, 40), px(STATUS_BAR_FILL_COLOUR));
+        }
+        EXPECT_EQ(bar(c.lastFilled + 1 < 1 ? 1 : c.lastFilled + 1, 40), px(STATUS_BAR_EMPTY_COLOUR));
+    }
+}
+
+TEST_F(StatusBarTest, AnUnchangedFrameTouchesNeitherTheWindowNorThePanel)
+{
+    StatusBar statusBar;
+    statusBar.draw(true);
+    const SDL_Rect area = rect(STATUS_BAR_X, STATUS_BAR_Y, 320, 84);
+    const std::string panel = pixelBytes(statusBar.surface(), rect(0, 0, 320, 84));
+    screen->fill(MAGENTA);
+    player.setDisplayedCash(5.0f);
+    statusBar.draw(false);
+    EXPECT_EQ(countPixels(window(), area, px(MAGENTA)), 320 * 84);
+    EXPECT_EQ(pixelBytes(statusBar.surface(), rect(0, 0, 320, 84)), panel);
+    // A changed frame redraws with the new shown cash.
+    statusBar.draw(true);
+    EXPECT_NE(pixelBytes(statusBar.surface(), rect(0, 0, 320, 84)), panel);
+    EXPECT_EQ(countPixels(window(), area, px(MAGENTA)), 0);
+}
+
+// ---- Cargo hold ----
+
+// An artifact id of the given race and rarity.
+Artifact artifactOf(AlienRace race, int rarity)
+{
+    for (int32_t id = 0; id < 9 * 100000; id += 9) {
+        Artifact a(id);
+        if (a.race() == race && a.rarity() == rarity)
+            return a;
+    }
+    return Artifact(-1);
+}
+
+class CargoHoldTest : public PanelTest {
+protected:
+    void SetUp() override
+    {
+        PanelTest::SetUp();
+        icons = SDL_LoadBMP(CARGO_ICONS_PATH);
+        background = SDL_LoadBMP(CARGO_HOLD_PATH);
+        ASSERT_TRUE(icons && background) << "the build makes the Sheets";
+    }
+    void TearDown() override
+    {
+        SDL_FreeSurface(icons);
+        SDL_FreeSurface(background);
+        PanelTest::TearDown();
+    }
+    uint32_t hold(int x, int y) const { return at(CARGO_PANEL_X, CARGO_PANEL_Y, x, y); }
+    // Pixels of the 30 x 30 slot that differ from the icon sheet at sourceX.
+    int iconMismatches(int slot, int sourceX) const
+    {
+        int n = 0;
+        for (int y = 0; y < 30; ++y)
+            for (int x = 0; x < 30; ++x)
+                n += hold(1 + 32 * slot + x, 2 + y) != px(rgbAt(icons, sourceX + x, y) << 8);
+        return n;
+    }
+    uint32_t backgroundAt(int x, int y) const { return px(rgbAt(background, x, y) << 8); }
+
+    SDL_Surface* icons = nullptr;
+    SDL_Surface* background = nullptr;
+};
+
+TEST_F(CargoHoldTest, IconsComeFromTheSheetByRaceAndRarity)
+{
+    struct Case {
+        AlienRace race;
+        int rarity;
+        int sourceX;
+    };
+    const Case cases[] = {{RACE_ANCIENT, 0, 0},         {RACE_ANCIENT, 2, 60},       {RACE_INDUSTRIALIST, 0, 90},
+                          {RACE_INDUSTRIALIST, 1, 120}, {RACE_FUTURIST, 1, 210},     {RACE_FUTURIST, 2, 240}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sourceX);
+        const Artifact a = artifactOf(c.race, c.rarity);
+        ASSERT_GE(a.id(), 0);
+        EXPECT_EQ(cargoIconSourceX(a), c.sourceX);
+        CargoHoldPanel panel;
+        clearCargo();
+        addToCargo(a);
+        addToCargo(a);
+        player.setLevel(UPGRADE_CARGO, 2);
+        panel.draw();
+        EXPECT_EQ(iconMismatches(0, c.sourceX), 0);
+        EXPECT_EQ(iconMismatches(1, c.sourceX), 0);
+        // A full hold shows no grey square.
+        EXPECT_EQ(countPixels(window(), rect(CARGO_PANEL_X, CARGO_PANEL_Y, 320, 34), px(CARGO_EMPTY_SLOT_COLOUR)), 0);
+    }
+}
+
+TEST_F(CargoHoldTest, FreeSlotsUpToTheCapacityAreGreySquaresAndTheRestBackground)
+{
+    CargoHoldPanel panel;
+    addToCargo(artifactOf(RACE_FUTURIST, 0));
+    player.setLevel(UPGRADE_CARGO, 3);
+    panel.draw();
+    // Slot 0 the icon, slots 1 and 2 a 15 x 15 square at 32i + 9..23, the rest background.
+    EXPECT_EQ(iconMismatches(0, 180), 0);
+    for (int slot = 1; slot < 3; ++slot) {
+        EXPECT_EQ(countPixels(window(), rect(CARGO_PANEL_X + 32 * slot + 9, CARGO_PANEL_Y + 9, 15, 15),
+                              px(CARGO_EMPTY_SLOT_COLOUR)),
+                  15 * 15);
+        EXPECT_NE(hold(32 * slot + 8, 16), px(CARGO_EMPTY_SLOT_COLOUR));
+        EXPECT_NE(hold(32 * slot + 24, 16), px(CARGO_EMPTY_SLOT_COLOUR));
+    }
+    for (int x = 96; x < 318; x += 7)
+        EXPECT_EQ(hold(x, 16), backgroundAt(x, 16)) << x;
+    // The outline: top row and both sides; the bottom edge falls outside the strip.
+    EXPECT_EQ(hold(0, 33), px(CARGO_OUTLINE_COLOUR));
+    EXPECT_EQ(hold(319, 20), px(CARGO_OUTLINE_COLOUR));
+    EXPECT_EQ(hold(150, 0), px(CARGO_OUTLINE_COLOUR));
+    EXPECT_EQ(hold(150, 33), backgroundAt(150, 33));
+}
+
+TEST_F(CargoHoldTest, TheSurfaceIsRecomposedOnlyWhenTheCargoChangedButBlittedEveryFrame)
+{
+    CargoHoldPanel panel;
+    player.setLevel(UPGRADE_CARGO, 1);
+    // The flag starts set in a program: the first frame composes.
+    g_cargoChanged = true;
+    panel.draw();
+    EXPECT_EQ(hold(16, 16), px(CARGO_EMPTY_SLOT_COLOUR));
+    // Without a change the old picture stays, and is blitted over whatever the window had.
+    player.setLevel(UPGRADE_CARGO, 4);
+    takeCargoChanged();
+    screen->fill(MAGENTA);
+    panel.draw();
+    EXPECT_NE(hold(32 + 16, 16), px(CARGO_EMPTY_SLOT_COLOUR));
+    EXPECT_EQ(countPixels(window(), rect(CARGO_PANEL_X, CARGO_PANEL_Y, 320, 34), px(MAGENTA)), 0);
+    // Any artifact built without an id raises the flag: then the new capacity shows.
+    Artifact none;
+    (void)none;
+    panel.draw();
+    EXPECT_EQ(hold(32 + 16, 16), px(CARGO_EMPTY_SLOT_COLOUR));
+    EXPECT_EQ(hold(3 * 32 + 16, 16), px(CARGO_EMPTY_SLOT_COLOUR));
+    EXPECT_NE(hold(4 * 32 + 16, 16), px(CARGO_EMPTY_SLOT_COLOUR));
+}
+
+// ---- Chat panel ----
+
+class ChatPanelTest : public PanelTest {
+protected:
+    SDL_Rect messageArea() const { return rect(CHAT_MESSAGES_X, CHAT_MESSAGES_Y, 320, 184); }
+    SDL_Rect inputArea() const { return rect(CHAT_INPUT_X, CHAT_INPUT_Y, 320, 20); }
+};
+
+TEST_F(ChatPanelTest, EachMessageScrollsInOverSeventeenFramesAndThenThePanelIsIdle)
+{
+    ChatPanel chat;
+    // Idle with nothing pending: the message area is not drawn at all.
+    chat.drawMessageLines();
+    EXPECT_EQ(countPixels(window(), messageArea(), px(MAGENTA)), 320 * 184);
+
+    for (int i = 0; i < 10; ++i)
+        MessageLog::addPlainMessage("Message " + std::to_string(i));
+    int draws = 0;
+    while ((MessageLog::pendingCount() > 0 || ChatPanel::scroll() < CHAT_SCROLL_IDLE) && draws < 1000) {
+        chat.drawMessageLines();
+        ++draws;
+    }
+    EXPECT_EQ(draws, 170);
+    EXPECT_EQ(MessageLog::lineCount(), 10);
+    EXPECT_EQ(countPixels(window(), messageArea(), px(MAGENTA)), 0);
+    // The newest line has settled with its top at y 165 of the panel: its white
+    // letters lie in rows 165..182, the row above it belongs to the line before.
+    const int white = static_cast<int>(px(0xffffffff));
+    EXPECT_GT(countPixels(window(), rect(CHAT_MESSAGES_X + 5, CHAT_MESSAGES_Y + 165, 100, 18), white), 20);
+    EXPECT_EQ(pixelAt(window(), CHAT_MESSAGES_X, CHAT_MESSAGES_Y), px(CHAT_OUTLINE_COLOUR));
+    EXPECT_EQ(pixelAt(window(), CHAT_MESSAGES_X + 319, CHAT_MESSAGES_Y + 183), px(CHAT_OUTLINE_COLOUR));
+
+    // Idle again: another draw leaves the window as it is.
+    screen->fill(MAGENTA);
+    chat.drawMessageLines();
+    EXPECT_EQ(countPixels(window(), messageArea(), px(MAGENTA)), 320 * 184);
+    // A message added while idle starts at once, its line entering at the bottom.
+    MessageLog::addPlainMessage("Late");
+    chat.drawMessageLines();
+    EXPECT_EQ(ChatPanel::scroll(), 0);
+    EXPECT_EQ(MessageLog::lineText(MessageLog::lineCount() - 1), "Late");
+}
+
+TEST_F(ChatPanelTest, TheInputLineShowsThePromptTheTextAndACursorInThePlayersColour)
+{
+    ChatPanel chat;
+    EXPECT_EQ(ChatPanel::inputLineX(34), 5);
+    EXPECT_EQ(ChatPanel::inputLineX(35), -4);
+    chat.drawInputLine();
+    const uint32_t colour = px(player.colour());
+    // "> _" from x 5: three glyphs of 9 pixels.
+    EXPECT_GT(countPixels(window(), rect(CHAT_INPUT_X + 5, CHAT_INPUT_Y, 27, 20), colour), 10);
+    EXPECT_EQ(countPixels(window(), rect(CHAT_INPUT_X + 40, CHAT_INPUT_Y, 280, 20), colour), 0);
+    EXPECT_EQ(countPixels(window(), inputArea(), px(MAGENTA)), 0);
+
+    // A long line keeps its end (the cursor) at pixel 311.
+    for (int i = 0; i < 60; ++i)
+        TextEntry::apply(keyDownEvent(SDLK_a, KMOD_NONE, 'a'));
+    chat.drawInputLine();
+    EXPECT_GT(countPixels(window(), rect(CHAT_INPUT_X + 302, CHAT_INPUT_Y, 9, 20), colour), 3);
+    EXPECT_EQ(countPixels(window(), rect(CHAT_INPUT_X + 312, CHAT_INPUT_Y, 8, 20), colour), 0);
+    // The chat's area ends where the cargo hold begins (its first two rows lie under the input line).
+    EXPECT_EQ(pixelAt(window(), CHAT_INPUT_X, CHAT_INPUT_Y + 20), px(MAGENTA));
+}
+
+// ---- Chat entry ----
+
+class TextEntryTest : public WorldTest {};
+
+TEST_F(TextEntryTest, OnlyPrintableCharactersAreTyped)
+{
+    struct Case {
+        const char* name;
+        uint16_t unicode;
+        std::string text;
+    };
+    const Case cases[] = {
+        {"a letter", 'h', "h"},
+        {"a blank", ' ', " "},
+        {"a tilde", '~', "~"},
+        {"a Latin-1 letter", 0xe9, "\xe9"},
+        {"a no-break space", 0xa0, "\xa0"},
+        {"Ctrl+J, a line feed", 10, ""},
+        {"a tab", 9, ""},
+        {"delete", 127, ""},
+        {"a C1 control", 0x85, ""},
+        {"U+010A, whose low byte is a line feed", 0x010a, ""},
+        {"U+010D, whose low byte is Return", 0x010d, ""},
+        {"U+0141, a letter above Latin-1", 0x0141, ""},
+        {"a key without a character", 0, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TextEntry::reset();
+        TextEntry::apply(keyDownEvent(SDLK_UNKNOWN, KMOD_NONE, c.unicode));
+        EXPECT_EQ(TextEntry::text(), c.text);
+        EXPECT_FALSE(TextEntry::isFinished());
+    }
+}
+
+TEST_F(TextEntryTest, ReturnFinishesEscapeEmptiesBackspaceErasesAndTheLineStopsAt120)
+{
+    const char* typed = "hi";
+    for (const char* c = typed; *c; ++c)
+        TextEntry::apply(keyDownEvent(SDLK_UNKNOWN, KMOD_NONE, static_cast<uint16_t>(*c)));
+    // "hi", Ctrl+J, "VICT" never becomes a line of its own.
+    TextEntry::apply(keyDownEvent(SDLK_j, KMOD_LCTRL, 10));
+    for (const char* c = "VICT"; *c; ++c)
+        TextEntry::apply(keyDownEvent(SDLK_UNKNOWN, KMOD_NONE, static_cast<uint16_t>(*c)));
+    EXPECT_EQ(TextEntry::text(), "hiVICT");
+    TextEntry::apply(keyDownEvent(SDLK_BACKSPACE, KMOD_NONE, 8));
+    EXPECT_EQ(TextEntry::text(), "hiVIC");
+    TextEntry::apply(keyDownEvent(SDLK_RETURN, KMOD_NONE, 13));
+    EXPECT_TRUE(TextEntry::isFinished());
+    EXPECT_EQ(TextEntry::text(), "hiVIC");
+
+    TextEntry::reset();
+    EXPECT_FALSE(TextEntry::isFinished());
+    TextEntry::apply(keyDownEvent(SDLK_BACKSPACE, KMOD_NONE, 8));
+    EXPECT_EQ(TextEntry::text(), "");
+    for (int i = 0; i < 121; ++i)
+        TextEntry::apply(keyDownEvent(SDLK_x, KMOD_NONE, 'x'));
+    EXPECT_EQ(TextEntry::text(), std::string(120, 'x'));
+    // Releases and mouse buttons are taken and ignored.
+    TextEntry::apply(keyUpEvent(SDLK_x));
+    TextEntry::apply(buttonDownEvent(SDL_BUTTON_LEFT, 10, 10));
+    EXPECT_EQ(TextEntry::text().size(), 120u);
+    TextEntry::apply(keyDownEvent(SDLK_ESCAPE, KMOD_NONE, 27));
+    EXPECT_TRUE(TextEntry::isFinished());
+    EXPECT_EQ(TextEntry::text(), "");
+}
+
+TEST_F(TextEntryTest, AWindowCloseAsksToQuitWithoutFinishingTheLine)
+{
+    TextEntry::apply(keyDownEvent(SDLK_o, KMOD_NONE, 'o'));
+    TextEntry::apply(quitEvent());
+    EXPECT_TRUE(TextEntry::quitRequested());
+    EXPECT_FALSE(TextEntry::isFinished());
+    TextEntry::reset();
+    EXPECT_TRUE(TextEntry::quitRequested());
+}
+
+TEST_F(TextEntryTest, TheUsersLocaleLeavesNumbersInTheCForm)
+{
+    setenv("LC_NUMERIC", "de_DE.UTF-8", 1);
+    setenv("LC_ALL", "C.UTF-8", 1);
+    TextEntry entry;
+    EXPECT_STREQ(std::setlocale(LC_NUMERIC, nullptr), "C");
+    char text[32];
+    std::snprintf(text, sizeof text, "%.2f", 1.5);
+    EXPECT_STREQ(text, "1.50");
+    std::setlocale(LC_ALL, "C");
+    unsetenv("LC_NUMERIC");
+    unsetenv("LC_ALL");
+}
+
+}  // namespace
