@@ -1,6 +1,8 @@
 #include "net/sender.h"
 
+#include <netinet/in.h>
 #include <pthread.h>
+#include <sys/socket.h>
 
 #include <atomic>
 #include <cerrno>
@@ -9,6 +11,7 @@
 #include <list>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <thread>
 
 #include "world/util/clock.h"
@@ -53,6 +56,23 @@ void sendChunk(TCPsocket socket, const std::string& text)
     int32_t elapsed = static_cast<int32_t>(currentTicks() - start);
     if (elapsed > SLOW_SEND_WARNING_MS)
         logLine("WARNING!! Excessive time sending message time = " + std::to_string(elapsed) + "ms");
+}
+
+// The networking library offers no call for a socket's descriptor; it keeps it right
+// after the socket's `ready` flag. It is read only to shut a socket down, and only
+// trusted once it is seen to be the connected socket of that very peer: else -1.
+int descriptorOf(TCPsocket socket)
+{
+    int fd = -1;
+    std::memcpy(&fd, reinterpret_cast<const char*>(socket) + sizeof(int), sizeof(fd));
+    sockaddr_in peer{};
+    socklen_t size = sizeof(peer);
+    if (fd < 0 || getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &size) != 0 || peer.sin_family != AF_INET)
+        return -1;
+    const IPaddress* address = SDLNet_TCP_GetPeerAddress(socket);
+    if (!address || address->host != peer.sin_addr.s_addr || address->port != peer.sin_port)
+        return -1;
+    return fd;
 }
 
 }  // namespace
@@ -351,9 +371,16 @@ void SendLink::close()
         m_open = false;
         m_closeWhenDrained = false;
         // A chunk in a sender's hands keeps the socket; the sender closes it when done,
-        // and drops the chunks still waiting as their turn comes.
-        if (!m_sending)
+        // and drops the chunks still waiting as their turn comes. The socket is shut
+        // down meanwhile, so that a send to a peer that never reads ends now instead of
+        // holding a sender thread and the socket for good.
+        if (!m_sending) {
             closeSocketLocked();
+        } else if (m_socket) {
+            int fd = descriptorOf(m_socket);
+            if (fd >= 0)
+                ::shutdown(fd, SHUT_RDWR);
+        }
     }
     if (wasOpen)
         SenderPool::instance().linkClosed();

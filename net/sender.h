@@ -4,10 +4,12 @@
 // ordered queue of its flushed chunks), and the sender pool holds a link while chunks
 // wait for it; whichever holder is last frees the link, which closes a socket still
 // open. While a sender thread sends a chunk, that thread alone may close the socket: a
-// close meanwhile marks the link closed and the thread closes the socket when its send
-// returns, so a socket is never closed under a send, and a chunk never leaves on a
-// socket that a close (or a later connection given the same id) has taken over. A
-// closed link drops its waiting chunks with the null-socket warning.
+// close meanwhile marks the link closed and shuts the socket down, which ends the send
+// at once even to a peer that never reads, and the thread closes the socket when its
+// send returns. So a socket is never closed under a send, no thread or socket outlives
+// a closed link, and a chunk never leaves on a socket that a close (or a later
+// connection given the same id) has taken over. A closed link drops its waiting chunks
+// with the null-socket warning; closeAfterSending waits for the flushed ones instead.
 //
 // The pool: a small set of threads shared by every link of the process sends the
 // chunks, one chunk at a time per link and in flush order, with the networking
@@ -77,7 +79,7 @@ public:
     bool sendInProgress() const;
 
     // Closes now: waiting chunks are dropped with the null-socket warning; the socket is
-    // closed at once, or right after the send in progress ends.
+    // closed at once, or shut down and closed as soon as the send in progress fails.
     void close();
     // Takes no further chunks, lets the ones already flushed go out, then closes.
     void closeAfterSending();

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -70,6 +71,41 @@ TEST_F(SenderTest, ChunksOfAClosedConnectionAreDroppedNeverSentElsewhere)
     EXPECT_NE(output.find(" len = " + std::to_string(BLOCKING_CHUNK_BYTES) + "\n"), std::string::npos) << output;
     EXPECT_EQ(readBytes(laterPeer, 1, 200), "");
     EXPECT_EQ(connection.pendingSendBytes(), 0u);
+}
+
+// A peer that never reads and never goes: its connection's close ends the send that
+// hangs on it at once, so neither the sender thread nor the socket outlives the link.
+// A close, and the last copy of a connection that owns its socket going, alike.
+TEST_F(SenderTest, ACloseEndsTheSendHangingOnAPeerThatNeverReads)
+{
+    ASSERT_TRUE(waitForSenders(10000));
+    ASSERT_EQ(activeSenderCount(), 0);
+    for (int way = 0; way < 2; ++way) {
+        SCOPED_TRACE(way == 0 ? "closed" : "last copy of an owner gone");
+        int peer = -1;
+        std::unique_ptr<Connection> connection(new Connection(openConnection(peer)));
+        ASSERT_TRUE(connection->sendRaw(std::string(BLOCKING_CHUNK_BYTES, 'x')));
+        ASSERT_TRUE(waitUntilSending(*connection));
+        ASSERT_TRUE(connection->sendRaw("TALK waiting\n"));
+        testing::internal::CaptureStdout();
+        if (way == 0) {
+            connection->close();
+        } else {
+            connection->setOwnsSocket(true);
+            connection.reset();
+        }
+        // The peer is still there, reading nothing.
+        EXPECT_TRUE(waitForSenders(10000));
+        std::string output = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(activeSenderCount(), 0);
+        EXPECT_EQ(countOccurrences(output, "An error occured sending a message result = "), 1u) << output;
+        EXPECT_NE(output.find(" len = " + std::to_string(BLOCKING_CHUNK_BYTES) + "\n"), std::string::npos) << output;
+        EXPECT_EQ(countOccurrences(output, NULL_SOCKET_WARNING), 1u) << output;
+        if (connection) {
+            EXPECT_EQ(connection->pendingSendBytes(), 0u);
+        }
+        EXPECT_TRUE(waitForEof(peer, 10000));
+    }
 }
 
 TEST_F(SenderTest, APeerThatStopsReadingHitsTheQueueCap)
