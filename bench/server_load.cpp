@@ -1,18 +1,22 @@
 // Load scenario for the dedicated server: `quorvex_bench --server-load [seconds]
 // [clients] [--stall | --stall-reads] [--compare OTHER_QUORVEX]` starts the real
 // `quorvex --server` of this build through the server harness the tests use, joins
-// clients over loopback (32 by default), each sending a
-// "SHIP" a second and a "TALK" every ten seconds, and reports relay latency (p50, p99,
-// max), lines lost, and the server's CPU share, resident memory, thread count and
-// threads created per second over time (the last from the sender counters that the
-// server logs when QUORVEX_SERVER_STATS is set). Goal: p99 within two passes (about
-// 110 ms), nothing lost, memory and threads flat, no thread created per chunk.
+// clients over loopback (32 by default), each sending a "SHIP" a second and a "TALK"
+// every ten seconds, and reports relay latency (p50, p99, max), lines lost, and the
+// server's CPU share, resident memory, thread count and threads created per second
+// over time (the last from the sender counters that the server logs when
+// QUORVEX_SERVER_STATS is set). Goal: p99 within two passes (about 110 ms), nothing
+// lost, memory and threads flat, no thread created per chunk.
 // --stall: the first client hangs a quarter into the run (reads and sends nothing
 // more), which the server's silence rule should drop; --stall-reads: it only stops
 // reading and keeps sending its ships (not counted). Either way the figures are the
 // others', and the server's memory and threads must stay flat. --compare runs the
 // same load against another server binary first (an older build, say) and prints
-// both sets of figures.
+// both sets of figures. Run in a network namespace of its own (the port is fixed),
+// and in a pid namespace of its own as well, where the process ids handed out per
+// second count the thread creations of a server that logs no counters:
+//     unshare -n -p -f --mount-proc sh -c 'ip link set lo up &&
+//         build/quorvex_bench --server-load 40 32 --compare OTHER_QUORVEX'
 #include <dirent.h>
 #include <signal.h>
 #include <sys/types.h>
