@@ -1,6 +1,7 @@
 #include "net/sender.h"
 
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <pthread.h>
 #include <sys/socket.h>
 
@@ -362,6 +363,19 @@ void SendLink::closeSocketLocked()
     }
 }
 
+void SendLink::endSendOfClosedLinkLocked()
+{
+    int fd = descriptorOf(m_socket);
+    if (fd < 0)
+        return;
+    if (SteadyClock::now() - m_sendStarted >= std::chrono::milliseconds(SEND_STALL_MS)) {
+        ::shutdown(fd, SHUT_RDWR);
+        return;
+    }
+    unsigned int timeout = CLOSED_SEND_TIMEOUT_MS;
+    setsockopt(fd, IPPROTO_TCP, TCP_USER_TIMEOUT, &timeout, sizeof(timeout));
+}
+
 void SendLink::close()
 {
     bool wasOpen = false;
@@ -371,16 +385,11 @@ void SendLink::close()
         m_open = false;
         m_closeWhenDrained = false;
         // A chunk in a sender's hands keeps the socket; the sender closes it when done,
-        // and drops the chunks still waiting as their turn comes. The socket is shut
-        // down meanwhile, so that a send to a peer that never reads ends now instead of
-        // holding a sender thread and the socket for good.
-        if (!m_sending) {
+        // and drops the chunks still waiting as their turn comes.
+        if (!m_sending)
             closeSocketLocked();
-        } else if (m_socket) {
-            int fd = descriptorOf(m_socket);
-            if (fd >= 0)
-                ::shutdown(fd, SHUT_RDWR);
-        }
+        else if (m_socket)
+            endSendOfClosedLinkLocked();
     }
     if (wasOpen)
         SenderPool::instance().linkClosed();
@@ -443,6 +452,7 @@ bool SendLink::serveOneChunk()
         // The chunk's turn: the socket is looked up now, not at the flush.
         socket = m_open || m_closeWhenDrained ? m_socket : nullptr;
         m_sending = socket != nullptr;
+        m_sendStarted = SteadyClock::now();
     }
     sendChunk(socket, envelope->text);
     size_t bytes = envelope->text.size();

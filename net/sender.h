@@ -4,12 +4,14 @@
 // ordered queue of its flushed chunks), and the sender pool holds a link while chunks
 // wait for it; whichever holder is last frees the link, which closes a socket still
 // open. While a sender thread sends a chunk, that thread alone may close the socket: a
-// close meanwhile marks the link closed and shuts the socket down, which ends the send
-// at once even to a peer that never reads, and the thread closes the socket when its
-// send returns. So a socket is never closed under a send, no thread or socket outlives
-// a closed link, and a chunk never leaves on a socket that a close (or a later
-// connection given the same id) has taken over. A closed link drops its waiting chunks
-// with the null-socket warning; closeAfterSending waits for the flushed ones instead.
+// close meanwhile marks the link closed, lets the chunk in hand go out, and the thread
+// closes the socket when its send returns. So a socket is never closed under a send,
+// and a chunk never leaves on a socket that a close (or a later connection given the
+// same id) has taken over. Nor does a send to a peer that never reads outlive the
+// close: one already past SEND_STALL_MS is ended by shutting the socket down, a
+// younger one gets CLOSED_SEND_TIMEOUT_MS for the peer to take its bytes. A closed
+// link drops its waiting chunks with the null-socket warning; closeAfterSending waits
+// for the flushed ones instead.
 //
 // The pool: a small set of threads shared by every link of the process sends the
 // chunks, one chunk at a time per link and in flush order, with the networking
@@ -27,6 +29,7 @@
 // send, until the peer reads again or its connection is dropped and the send fails.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
@@ -43,6 +46,10 @@ const int32_t SLOW_SEND_WARNING_MS = 1000;
 // a server pass (50 ms), so that the others' relays keep their pass; a send on a busy
 // machine that merely takes this long costs at most a spare thread.
 const int32_t SEND_STALL_MS = 20;
+// A send still in progress when its link is closed, and not yet taken for a stalled
+// one, has this long for the peer to take its bytes before the connection is aborted;
+// a peer that reads takes a chunk in far less.
+const uint32_t CLOSED_SEND_TIMEOUT_MS = 1000;
 // Idle pool threads kept beyond the ones a pass needs (one sending, one standing by);
 // a further idle thread (left over from a stall) ends.
 const int SENDER_THREADS_KEPT_IDLE = 2;
@@ -79,7 +86,8 @@ public:
     bool sendInProgress() const;
 
     // Closes now: waiting chunks are dropped with the null-socket warning; the socket is
-    // closed at once, or shut down and closed as soon as the send in progress fails.
+    // closed at once, or right after the send in progress ends (which a peer that
+    // never reads no longer holds up, see above).
     void close();
     // Takes no further chunks, lets the ones already flushed go out, then closes.
     void closeAfterSending();
@@ -100,6 +108,9 @@ private:
     // with the pool, else the link is handed over again by its next flush.
     bool keepScheduled();
     void closeSocketLocked();
+    // close() with a send in progress: ends it if it has stalled, else bounds how long
+    // the peer may leave its bytes untaken.
+    void endSendOfClosedLinkLocked();
 
     mutable std::mutex m_mutex;
     TCPsocket m_socket;
@@ -110,6 +121,7 @@ private:
     // A sender thread holds a chunk and the socket to send it on: the socket is its
     // to close.
     bool m_sending;
+    std::chrono::steady_clock::time_point m_sendStarted;
     size_t m_pendingBytes;
     std::deque<NetworkEnvelope*> m_queue;
 };

@@ -74,25 +74,35 @@ TEST_F(SenderTest, ChunksOfAClosedConnectionAreDroppedNeverSentElsewhere)
 }
 
 // A peer that never reads and never goes: its connection's close ends the send that
-// hangs on it at once, so neither the sender thread nor the socket outlives the link.
-// A close, and the last copy of a connection that owns its socket going, alike.
+// hangs on it, so neither the sender thread nor the socket outlives the link. A close
+// right as the send begins and one after the send has stalled, and the last copy of a
+// connection that owns its socket going, alike.
 TEST_F(SenderTest, ACloseEndsTheSendHangingOnAPeerThatNeverReads)
 {
     ASSERT_TRUE(waitForSenders(10000));
     ASSERT_EQ(activeSenderCount(), 0);
-    for (int way = 0; way < 2; ++way) {
-        SCOPED_TRACE(way == 0 ? "closed" : "last copy of an owner gone");
+    struct Case {
+        const char* name;
+        bool stalledFirst;
+        bool lastCopyGoes;
+    };
+    for (const Case& c : {Case{"closed at once", false, false}, Case{"closed once stalled", true, false},
+                          Case{"last copy of an owner gone", false, true}}) {
+        SCOPED_TRACE(c.name);
         int peer = -1;
         std::unique_ptr<Connection> connection(new Connection(openConnection(peer)));
         ASSERT_TRUE(connection->sendRaw(std::string(BLOCKING_CHUNK_BYTES, 'x')));
         ASSERT_TRUE(waitUntilSending(*connection));
         ASSERT_TRUE(connection->sendRaw("TALK waiting\n"));
+        // However busy the machine, the send has run at least this long afterwards.
+        if (c.stalledFirst)
+            std::this_thread::sleep_for(std::chrono::milliseconds(2 * SEND_STALL_MS));
         testing::internal::CaptureStdout();
-        if (way == 0) {
-            connection->close();
-        } else {
+        if (c.lastCopyGoes) {
             connection->setOwnsSocket(true);
             connection.reset();
+        } else {
+            connection->close();
         }
         // The peer is still there, reading nothing.
         EXPECT_TRUE(waitForSenders(10000));
