@@ -366,12 +366,17 @@ void SendLink::closeSocketLocked()
 void SendLink::endSendOfClosedLinkLocked()
 {
     int fd = descriptorOf(m_socket);
+    if (fd >= 0 && SteadyClock::now() - m_sendStarted >= std::chrono::milliseconds(SEND_STALL_MS))
+        ::shutdown(fd, SHUT_RDWR);
+    else
+        limitUntakenBytesLocked();
+}
+
+void SendLink::limitUntakenBytesLocked()
+{
+    int fd = descriptorOf(m_socket);
     if (fd < 0)
         return;
-    if (SteadyClock::now() - m_sendStarted >= std::chrono::milliseconds(SEND_STALL_MS)) {
-        ::shutdown(fd, SHUT_RDWR);
-        return;
-    }
     unsigned int timeout = CLOSED_SEND_TIMEOUT_MS;
     setsockopt(fd, IPPROTO_TCP, TCP_USER_TIMEOUT, &timeout, sizeof(timeout));
 }
@@ -402,10 +407,13 @@ void SendLink::closeAfterSending()
         if (!m_open)
             return;
         m_open = false;
-        if (m_sending || !m_queue.empty())
+        if (m_sending || !m_queue.empty()) {
             m_closeWhenDrained = true;
-        else
+            // The flushed chunks may wait for a peer that never reads them.
+            limitUntakenBytesLocked();
+        } else {
             closeSocketLocked();
+        }
     }
     SenderPool::instance().linkClosed();
 }

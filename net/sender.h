@@ -7,11 +7,12 @@
 // close meanwhile marks the link closed, lets the chunk in hand go out, and the thread
 // closes the socket when its send returns. So a socket is never closed under a send,
 // and a chunk never leaves on a socket that a close (or a later connection given the
-// same id) has taken over. Nor does a send to a peer that never reads outlive the
-// close: one already past SEND_STALL_MS is ended by shutting the socket down, a
-// younger one gets CLOSED_SEND_TIMEOUT_MS for the peer to take its bytes. A closed
-// link drops its waiting chunks with the null-socket warning; closeAfterSending waits
-// for the flushed ones instead.
+// same id) has taken over. A closed link drops its waiting chunks with the null-socket
+// warning; closeAfterSending lets the flushed ones go out first. Neither way does a
+// send to a peer that never reads outlive the close, holding a thread and a socket
+// for good: a close ends one already past SEND_STALL_MS by shutting the socket down,
+// and otherwise the peer gets CLOSED_SEND_TIMEOUT_MS to take the bytes sent to it
+// before the connection is aborted.
 //
 // The pool: a small set of threads shared by every link of the process sends the
 // chunks, one chunk at a time per link and in flush order, with the networking
@@ -46,9 +47,9 @@ const int32_t SLOW_SEND_WARNING_MS = 1000;
 // a server pass (50 ms), so that the others' relays keep their pass; a send on a busy
 // machine that merely takes this long costs at most a spare thread.
 const int32_t SEND_STALL_MS = 20;
-// A send still in progress when its link is closed, and not yet taken for a stalled
-// one, has this long for the peer to take its bytes before the connection is aborted;
-// a peer that reads takes a chunk in far less.
+// Once its link is closed, how long bytes sent may stay untaken by the peer before
+// the connection is aborted (and the send in progress fails); a peer that reads takes
+// a chunk in far less.
 const uint32_t CLOSED_SEND_TIMEOUT_MS = 1000;
 // Idle pool threads kept beyond the ones a pass needs (one sending, one standing by);
 // a further idle thread (left over from a stall) ends.
@@ -89,7 +90,8 @@ public:
     // closed at once, or right after the send in progress ends (which a peer that
     // never reads no longer holds up, see above).
     void close();
-    // Takes no further chunks, lets the ones already flushed go out, then closes.
+    // Takes no further chunks, lets the ones already flushed go out (unless the peer
+    // leaves them untaken, see above), then closes.
     void closeAfterSending();
 
 private:
@@ -111,6 +113,8 @@ private:
     // close() with a send in progress: ends it if it has stalled, else bounds how long
     // the peer may leave its bytes untaken.
     void endSendOfClosedLinkLocked();
+    // Aborts the connection once bytes sent stay untaken CLOSED_SEND_TIMEOUT_MS.
+    void limitUntakenBytesLocked();
 
     mutable std::mutex m_mutex;
     TCPsocket m_socket;

@@ -75,19 +75,22 @@ TEST_F(SenderTest, ChunksOfAClosedConnectionAreDroppedNeverSentElsewhere)
 
 // A peer that never reads and never goes: its connection's close ends the send that
 // hangs on it, so neither the sender thread nor the socket outlives the link. A close
-// right as the send begins and one after the send has stalled, and the last copy of a
-// connection that owns its socket going, alike.
+// right as the send begins and one after the send has stalled, the last copy of a
+// connection that owns its socket going, and a close after sending (its waiting chunk
+// then meets the aborted connection instead of being dropped), alike.
 TEST_F(SenderTest, ACloseEndsTheSendHangingOnAPeerThatNeverReads)
 {
     ASSERT_TRUE(waitForSenders(10000));
     ASSERT_EQ(activeSenderCount(), 0);
+    enum Way { CLOSE, LAST_COPY_OF_OWNER, CLOSE_AFTER_SENDING };
     struct Case {
         const char* name;
         bool stalledFirst;
-        bool lastCopyGoes;
+        Way way;
     };
-    for (const Case& c : {Case{"closed at once", false, false}, Case{"closed once stalled", true, false},
-                          Case{"last copy of an owner gone", false, true}}) {
+    for (const Case& c : {Case{"closed at once", false, CLOSE}, Case{"closed once stalled", true, CLOSE},
+                          Case{"last copy of an owner gone", false, LAST_COPY_OF_OWNER},
+                          Case{"closed after sending", false, CLOSE_AFTER_SENDING}}) {
         SCOPED_TRACE(c.name);
         int peer = -1;
         std::unique_ptr<Connection> connection(new Connection(openConnection(peer)));
@@ -98,9 +101,11 @@ TEST_F(SenderTest, ACloseEndsTheSendHangingOnAPeerThatNeverReads)
         if (c.stalledFirst)
             std::this_thread::sleep_for(std::chrono::milliseconds(2 * SEND_STALL_MS));
         testing::internal::CaptureStdout();
-        if (c.lastCopyGoes) {
+        if (c.way == LAST_COPY_OF_OWNER) {
             connection->setOwnsSocket(true);
             connection.reset();
+        } else if (c.way == CLOSE_AFTER_SENDING) {
+            connection->closeAfterSending();
         } else {
             connection->close();
         }
@@ -108,9 +113,11 @@ TEST_F(SenderTest, ACloseEndsTheSendHangingOnAPeerThatNeverReads)
         EXPECT_TRUE(waitForSenders(10000));
         std::string output = testing::internal::GetCapturedStdout();
         EXPECT_EQ(activeSenderCount(), 0);
-        EXPECT_EQ(countOccurrences(output, "An error occured sending a message result = "), 1u) << output;
+        const bool sentAfter = c.way == CLOSE_AFTER_SENDING;
+        EXPECT_EQ(countOccurrences(output, "An error occured sending a message result = "), sentAfter ? 2u : 1u)
+            << output;
         EXPECT_NE(output.find(" len = " + std::to_string(BLOCKING_CHUNK_BYTES) + "\n"), std::string::npos) << output;
-        EXPECT_EQ(countOccurrences(output, NULL_SOCKET_WARNING), 1u) << output;
+        EXPECT_EQ(countOccurrences(output, NULL_SOCKET_WARNING), sentAfter ? 0u : 1u) << output;
         if (connection) {
             EXPECT_EQ(connection->pendingSendBytes(), 0u);
         }
