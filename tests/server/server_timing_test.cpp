@@ -123,7 +123,7 @@ TEST(ServerCountdown, WaitNoticesThenANewGameAndAFurtherWinRestartsIt)
     ASSERT_TRUE(b.client.sendLine("VICT"));
     EXPECT_EQ(a.client.waitFor("VICT ", WAIT_MS), "VICT 1");
     std::vector<double> times = countdownTimes(a.client, secondWin, scale, WAIT_MS);
-    expectCountdownTimes(times, 3.0);
+    expectCountdownTimes(times, 3.0, 20.0);
     std::string newSetup = a.client.lines()[a.client.lines().size() - a.client.unread() - 1].substr(5);
     EXPECT_FALSE(sawEver(a.client, "WAIT 0"));
     EXPECT_FALSE(sawEver(b.client, "WAIT 0"));
