@@ -83,7 +83,8 @@ public:
     // Bytes of flushed chunks not yet sent or dropped.
     size_t pendingBytes() const;
     // True from the moment a sender thread takes a chunk with the socket to send it on
-    // until it has done with it: a close meanwhile no longer drops that chunk.
+    // until it has done with it: a close meanwhile no longer drops that chunk as a
+    // waiting one (it ends the send only once the send has stalled).
     bool sendInProgress() const;
 
     // Closes now: waiting chunks are dropped with the null-socket warning; the socket is
