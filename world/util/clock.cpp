@@ -1,5 +1,6 @@
 #include "world/util/clock.h"
 
+#include <atomic>
 #include <chrono>
 #include <thread>
 
@@ -17,7 +18,9 @@ void threadSleep(uint32_t ms)
     std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 }
 
-TickSource g_tickSource = steadyTicks;
+// Atomic: the network's sender threads read the ticks while the main thread may switch
+// the source.
+std::atomic<TickSource> g_tickSource(steadyTicks);
 SleepFunction g_sleepFunction = threadSleep;
 
 int32_t g_frameTime = FRAME_MS;
@@ -27,9 +30,9 @@ uint32_t g_clockAccum = 0;
 
 }  // namespace
 
-uint32_t currentTicks() { return g_tickSource(); }
+uint32_t currentTicks() { return g_tickSource.load()(); }
 
-void setTickSource(TickSource source) { g_tickSource = source ? source : steadyTicks; }
+void setTickSource(TickSource source) { g_tickSource.store(source ? source : steadyTicks); }
 
 void sleepMs(uint32_t ms) { g_sleepFunction(ms); }
 
