@@ -10,7 +10,7 @@
 #include "world/util/log.h"
 
 // What every copy of one connection shares. Destroyed with the last copy, on the
-// main thread; sender workers hold only the link.
+// main thread; the sender threads hold only the link.
 struct Connection::Shared {
     std::shared_ptr<SendLink> link;
     int32_t id = -1;
@@ -174,6 +174,8 @@ void Connection::keepAlive()
 }
 
 size_t Connection::pendingSendBytes() const { return m_shared->link ? m_shared->link->pendingBytes() : 0; }
+
+bool Connection::sendInProgress() const { return m_shared->link && m_shared->link->sendInProgress(); }
 
 bool Connection::flush()
 {

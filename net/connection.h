@@ -105,6 +105,8 @@ public:
     const std::string& outBuffer() const { return m_outBuffer; }
     // Flushed bytes not yet sent or dropped, shared by every copy.
     size_t pendingSendBytes() const;
+    // True while a sender thread holds a chunk and the socket to send it on.
+    bool sendInProgress() const;
 
 private:
     struct Shared;

@@ -1,12 +1,18 @@
 #include "net/sender.h"
 
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <pthread.h>
+#include <sys/socket.h>
 
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <condition_variable>
+#include <list>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <thread>
 
 #include "world/util/clock.h"
@@ -14,11 +20,16 @@
 
 namespace {
 
-std::atomic<int> g_activeSenders(0);
+// Sender threads ever started; chunks ever handed over; chunks not yet sent or dropped.
+std::atomic<uint64_t> g_sendersStarted(0);
+std::atomic<uint64_t> g_chunksHanded(0);
+std::atomic<int64_t> g_chunksWaiting(0);
+
+using SteadyClock = std::chrono::steady_clock;
 
 const char* const NULL_SOCKET_WARNING = "WARNING!! Socket became null before message could be sent";
 
-// A worker sends on sockets whose peer may be gone; whatever the process-wide
+// A sender thread sends on sockets whose peer may be gone; whatever the process-wide
 // disposition is at that moment (the networking library restores the default when it
 // shuts down), a broken pipe must not end the process from this thread.
 void blockBrokenPipeInThisThread()
@@ -27,6 +38,42 @@ void blockBrokenPipeInThisThread()
     sigemptyset(&set);
     sigaddset(&set, SIGPIPE);
     pthread_sigmask(SIG_BLOCK, &set, nullptr);
+}
+
+// Sends one chunk with one blocking send, or reports that there is no socket for it;
+// reports a short send and one that took longer than SLOW_SEND_WARNING_MS.
+void sendChunk(TCPsocket socket, const std::string& text)
+{
+    if (!socket) {
+        logLine(NULL_SOCKET_WARNING);
+        return;
+    }
+    uint32_t start = currentTicks();
+    int length = static_cast<int>(text.size());
+    int result = SDLNet_TCP_Send(socket, text.data(), length);
+    if (result < length)
+        logLine("An error occured sending a message result = " + std::to_string(result) +
+                " len = " + std::to_string(length));
+    int32_t elapsed = static_cast<int32_t>(currentTicks() - start);
+    if (elapsed > SLOW_SEND_WARNING_MS)
+        logLine("WARNING!! Excessive time sending message time = " + std::to_string(elapsed) + "ms");
+}
+
+// The networking library offers no call for a socket's descriptor; it keeps it right
+// after the socket's `ready` flag. It is read only to shut a socket down, and only
+// trusted once it is seen to be the connected socket of that very peer: else -1.
+int descriptorOf(TCPsocket socket)
+{
+    int fd = -1;
+    std::memcpy(&fd, reinterpret_cast<const char*>(socket) + sizeof(int), sizeof(fd));
+    sockaddr_in peer{};
+    socklen_t size = sizeof(peer);
+    if (fd < 0 || getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &size) != 0 || peer.sin_family != AF_INET)
+        return -1;
+    const IPaddress* address = SDLNet_TCP_GetPeerAddress(socket);
+    if (!address || address->host != peer.sin_addr.s_addr || address->port != peer.sin_port)
+        return -1;
+    return fd;
 }
 
 }  // namespace
@@ -43,17 +90,243 @@ void ignoreBrokenPipe()
     }
 }
 
+// The pool of sender threads, one for the process. Its state is guarded by one
+// mutex, a link's own state by the link's mutex; a link's mutex may be taken while the
+// pool's is held, never the other way round.
+class SenderPool {
+public:
+    // What the pool knows of one of its threads.
+    struct Thread {
+        // Taking links from the queue (not idle, not standing by).
+        bool serving = false;
+        // Inside one link's chunk, since `since`.
+        bool sending = false;
+        SteadyClock::time_point since;
+    };
+
+    // Never destroyed: pool threads may still wait while the program's statics go.
+    static SenderPool& instance()
+    {
+        static SenderPool* pool = new SenderPool();
+        return *pool;
+    }
+
+    void linkOpened()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        ++m_openLinks;
+    }
+
+    void linkClosed()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (--m_openLinks == 0)
+            m_idleWake.notify_all();
+    }
+
+    // Main thread: a link got its first waiting chunk. False when no thread exists to
+    // serve it and none could be started (the link is then taken back).
+    bool schedule(const std::shared_ptr<SendLink>& link)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_ready.push_back(link);
+        if (!liveServerLocked(SteadyClock::now())) {
+            if (!requestLocked(m_servePending) && m_threads.empty()) {
+                m_ready.pop_back();
+                return false;
+            }
+        } else {
+            ensureStandbyLocked();
+        }
+        return true;
+    }
+
+    void run(Thread* me)
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        for (;;) {
+            if (m_standbyPending > 0) {
+                --m_standbyPending;
+                standBy(lock, *me);
+                continue;
+            }
+            if (m_servePending > 0) {
+                --m_servePending;
+                serve(lock, *me);
+                continue;
+            }
+            if ((m_openLinks == 0 && m_ready.empty()) || m_idle >= SENDER_THREADS_KEPT_IDLE)
+                break;
+            ++m_idle;
+            m_idleWake.wait(lock);
+            --m_idle;
+        }
+        for (auto it = m_threads.begin(); it != m_threads.end(); ++it) {
+            if (&*it == me) {
+                m_threads.erase(it);
+                break;
+            }
+        }
+    }
+
+    int threadCount()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return static_cast<int>(m_threads.size());
+    }
+
+    // Every chunk done, and the threads gone once no link is open.
+    bool settled()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return g_chunksWaiting.load() == 0 && (m_openLinks > 0 || m_threads.empty());
+    }
+
+private:
+    SenderPool() = default;
+
+    // A thread that will reach the waiting links soon: one about to start serving, one
+    // between two chunks, or one in a send that has not yet run SEND_STALL_MS.
+    bool liveServerLocked(SteadyClock::time_point now) const
+    {
+        if (m_servePending > 0)
+            return true;
+        for (const Thread& thread : m_threads) {
+            if (thread.serving && (!thread.sending || now - thread.since < std::chrono::milliseconds(SEND_STALL_MS)))
+                return true;
+        }
+        return false;
+    }
+
+    bool serverBetweenChunksLocked() const
+    {
+        if (m_servePending > 0)
+            return true;
+        for (const Thread& thread : m_threads) {
+            if (thread.serving && !thread.sending)
+                return true;
+        }
+        return false;
+    }
+
+    // Links wait while every serving thread is inside a send: someone must watch those
+    // sends, in case one of them never returns.
+    void ensureStandbyLocked()
+    {
+        if (!m_ready.empty() && !m_standby && m_standbyPending == 0 && !serverBetweenChunksLocked())
+            requestLocked(m_standbyPending);
+    }
+
+    // Wakes an idle thread for a role (serving or standing by), or starts one; false
+    // when neither was possible.
+    bool requestLocked(int& pending)
+    {
+        ++pending;
+        if (m_idle > m_servePending + m_standbyPending - 1) {
+            m_idleWake.notify_one();
+            return true;
+        }
+        m_threads.emplace_back();
+        Thread* record = &m_threads.back();
+        pthread_t thread;
+        int rc = pthread_create(&thread, nullptr, envelopeThread, record);
+        if (rc == 0) {
+            ++g_sendersStarted;
+            pthread_detach(thread);
+            return true;
+        }
+        m_threads.pop_back();
+        --pending;
+        if (rc == ENOMEM)
+            logLine("Network Envelope Error 12!  No new threads are being created!");
+        return false;
+    }
+
+    // Sends one chunk of each waiting link in turn until none waits.
+    void serve(std::unique_lock<std::mutex>& lock, Thread& me)
+    {
+        me.serving = true;
+        while (!m_ready.empty()) {
+            std::shared_ptr<SendLink> link = std::move(m_ready.front());
+            m_ready.pop_front();
+            me.sending = true;
+            me.since = SteadyClock::now();
+            ensureStandbyLocked();
+            lock.unlock();
+            link->serveOneChunk();
+            lock.lock();
+            // Done with the chunk before the link can be handed over again, so that its
+            // next flush finds this thread between chunks rather than in a send.
+            me.sending = false;
+            if (link->keepScheduled()) {
+                m_ready.push_back(std::move(link));
+            } else {
+                // The last holder of a link frees it (and closes its socket) unlocked.
+                lock.unlock();
+                link.reset();
+                lock.lock();
+            }
+        }
+        me.serving = false;
+        // Idle threads that stayed while the last links drained may end now.
+        if (m_openLinks == 0)
+            m_idleWake.notify_all();
+    }
+
+    // Watches the serving threads while links wait; serves them itself once no serving
+    // thread is live any more (each is stuck in a send).
+    void standBy(std::unique_lock<std::mutex>& lock, Thread& me)
+    {
+        m_standby = true;
+        while (!m_ready.empty()) {
+            SteadyClock::time_point now = SteadyClock::now();
+            if (!liveServerLocked(now)) {
+                m_standby = false;
+                serve(lock, me);
+                return;
+            }
+            // The earliest moment at which a send now running becomes a stalled one (sends
+            // stalled already are past watching).
+            SteadyClock::time_point deadline = now + std::chrono::milliseconds(SEND_STALL_MS);
+            for (const Thread& thread : m_threads) {
+                SteadyClock::time_point stalledAt = thread.since + std::chrono::milliseconds(SEND_STALL_MS);
+                if (thread.serving && thread.sending && stalledAt > now)
+                    deadline = std::min(deadline, stalledAt);
+            }
+            m_standbyWake.wait_until(lock, deadline + std::chrono::milliseconds(1));
+        }
+        m_standby = false;
+    }
+
+    std::mutex m_mutex;
+    std::condition_variable m_idleWake;
+    std::condition_variable m_standbyWake;
+    // Links with waiting chunks, none of them being served.
+    std::deque<std::shared_ptr<SendLink>> m_ready;
+    std::list<Thread> m_threads;
+    int m_idle = 0;
+    // Roles asked of idle or new threads that have not taken them yet.
+    int m_servePending = 0;
+    int m_standbyPending = 0;
+    bool m_standby = false;
+    int m_openLinks = 0;
+};
+
 SendLink::SendLink(TCPsocket socket)
-    : m_socket(socket), m_open(socket != nullptr), m_closeWhenDrained(false), m_workerActive(false),
+    : m_socket(socket), m_open(socket != nullptr), m_closeWhenDrained(false), m_scheduled(false),
       m_sending(false), m_pendingBytes(0)
 {
+    if (m_open)
+        SenderPool::instance().linkOpened();
 }
 
 SendLink::~SendLink()
 {
-    // Workers hold the link while they run, so none is left here and the queue is empty.
+    // The pool holds a link while chunks wait for it, so the queue is empty here.
     for (NetworkEnvelope* envelope : m_queue)
         delete envelope;
+    if (m_open)
+        SenderPool::instance().linkClosed();
     if (m_socket)
         SDLNet_TCP_Close(m_socket);
 }
@@ -76,6 +349,12 @@ size_t SendLink::pendingBytes() const
     return m_pendingBytes;
 }
 
+bool SendLink::sendInProgress() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_sending;
+}
+
 void SendLink::closeSocketLocked()
 {
     if (m_socket) {
@@ -84,89 +363,130 @@ void SendLink::closeSocketLocked()
     }
 }
 
+void SendLink::endSendOfClosedLinkLocked()
+{
+    int fd = descriptorOf(m_socket);
+    if (fd >= 0 && SteadyClock::now() - m_sendStarted >= std::chrono::milliseconds(SEND_STALL_MS))
+        ::shutdown(fd, SHUT_RDWR);
+    else
+        limitUntakenBytesLocked();
+}
+
+void SendLink::limitUntakenBytesLocked()
+{
+    int fd = descriptorOf(m_socket);
+    if (fd < 0)
+        return;
+    unsigned int timeout = CLOSED_SEND_TIMEOUT_MS;
+    setsockopt(fd, IPPROTO_TCP, TCP_USER_TIMEOUT, &timeout, sizeof(timeout));
+}
+
 void SendLink::close()
 {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    m_open = false;
-    m_closeWhenDrained = false;
-    // A send in progress keeps the socket; its worker closes it when the send returns.
-    if (!m_sending)
-        closeSocketLocked();
+    bool wasOpen = false;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        wasOpen = m_open;
+        m_open = false;
+        m_closeWhenDrained = false;
+        // A chunk in a sender's hands keeps the socket; the sender closes it when done,
+        // and drops the chunks still waiting as their turn comes.
+        if (!m_sending)
+            closeSocketLocked();
+        else if (m_socket)
+            endSendOfClosedLinkLocked();
+    }
+    if (wasOpen)
+        SenderPool::instance().linkClosed();
 }
 
 void SendLink::closeAfterSending()
 {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    if (!m_open)
-        return;
-    m_open = false;
-    if (m_workerActive)
-        m_closeWhenDrained = true;
-    else
-        closeSocketLocked();
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (!m_open)
+            return;
+        m_open = false;
+        if (m_sending || !m_queue.empty()) {
+            m_closeWhenDrained = true;
+            // The flushed chunks may wait for a peer that never reads them.
+            limitUntakenBytesLocked();
+        } else {
+            closeSocketLocked();
+        }
+    }
+    SenderPool::instance().linkClosed();
 }
 
-bool SendLink::enqueue(NetworkEnvelope* envelope, bool& startWorker)
+bool SendLink::enqueue(NetworkEnvelope* envelope, bool& schedule)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
-    startWorker = false;
+    schedule = false;
     if (!m_open)
         return false;
     m_pendingBytes += envelope->text.size();
-    if (m_workerActive) {
-        m_queue.push_back(envelope);
-    } else {
-        m_workerActive = true;
-        startWorker = true;
+    m_queue.push_back(envelope);
+    ++g_chunksHanded;
+    ++g_chunksWaiting;
+    if (!m_scheduled) {
+        m_scheduled = true;
+        schedule = true;
     }
     return true;
 }
 
-void SendLink::sendChunk(const std::string& text)
+void SendLink::dropWaiting()
 {
-    uint32_t start = currentTicks();
+    std::lock_guard<std::mutex> lock(m_mutex);
+    for (NetworkEnvelope* envelope : m_queue) {
+        m_pendingBytes -= envelope->text.size();
+        --g_chunksWaiting;
+        delete envelope;
+    }
+    m_queue.clear();
+    m_scheduled = false;
+    if (!m_open && !m_sending)
+        closeSocketLocked();
+}
+
+bool SendLink::serveOneChunk()
+{
+    NetworkEnvelope* envelope = nullptr;
     TCPsocket socket = nullptr;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        if (m_open || m_closeWhenDrained)
-            socket = m_socket;
+        envelope = m_queue.front();
+        m_queue.pop_front();
+        // The chunk's turn: the socket is looked up now, not at the flush.
+        socket = m_open || m_closeWhenDrained ? m_socket : nullptr;
         m_sending = socket != nullptr;
+        m_sendStarted = SteadyClock::now();
     }
-    if (!socket) {
-        logLine(NULL_SOCKET_WARNING);
-        return;
-    }
-    int length = static_cast<int>(text.size());
-    int result = SDLNet_TCP_Send(socket, text.data(), length);
+    sendChunk(socket, envelope->text);
+    size_t bytes = envelope->text.size();
+    delete envelope;
+    bool more = false;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
+        m_pendingBytes -= bytes;
         m_sending = false;
-        if (!m_open && !m_closeWhenDrained)
-            closeSocketLocked();
-    }
-    if (result < length)
-        logLine("An error occured sending a message result = " + std::to_string(result) +
-                " len = " + std::to_string(length));
-    int32_t elapsed = static_cast<int32_t>(currentTicks() - start);
-    if (elapsed > SLOW_SEND_WARNING_MS)
-        logLine("WARNING!! Excessive time sending message time = " + std::to_string(elapsed) + "ms");
-}
-
-NetworkEnvelope* SendLink::nextEnvelope(size_t finishedBytes)
-{
-    std::lock_guard<std::mutex> lock(m_mutex);
-    m_pendingBytes -= finishedBytes;
-    if (m_queue.empty()) {
-        m_workerActive = false;
-        if (m_closeWhenDrained) {
+        more = !m_queue.empty();
+        if (!m_open && (!m_closeWhenDrained || !more)) {
+            // Closed while the chunk was in hand, or closed after sending and now drained.
             m_closeWhenDrained = false;
             closeSocketLocked();
         }
-        return nullptr;
     }
-    NetworkEnvelope* next = m_queue.front();
-    m_queue.pop_front();
-    return next;
+    // Counted as done only now that its socket is closed if it had to be.
+    --g_chunksWaiting;
+    return more;
+}
+
+bool SendLink::keepScheduled()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_scheduled = !m_queue.empty();
+    return m_scheduled;
 }
 
 bool startEnvelope(NetworkEnvelope* envelope)
@@ -177,59 +497,47 @@ bool startEnvelope(NetworkEnvelope* envelope)
         delete envelope;
         return false;
     }
-    SendLink& link = *envelope->link;
-    bool startWorker = false;
-    if (!link.enqueue(envelope, startWorker)) {
+    std::shared_ptr<SendLink> link = envelope->link;
+    bool schedule = false;
+    if (!link->enqueue(envelope, schedule)) {
         logLine(NULL_SOCKET_WARNING);
         delete envelope;
         return false;
     }
-    if (!startWorker)
-        return true;
-
-    ++g_activeSenders;
-    pthread_t thread;
-    int rc = pthread_create(&thread, nullptr, envelopeThread, envelope);
-    if (rc == 0) {
-        pthread_detach(thread);
-        return true;
+    if (schedule && !SenderPool::instance().schedule(link)) {
+        link->dropWaiting();
+        return false;
     }
-    // No worker: this chunk is dropped. Nothing else can be queued on the link, since
-    // chunks only queue up behind a running worker.
-    --g_activeSenders;
-    link.nextEnvelope(envelope->text.size());
-    delete envelope;
-    if (rc == ENOMEM)
-        logLine("Network Envelope Error 12!  No new threads are being created!");
-    return false;
+    return true;
 }
 
-void* envelopeThread(void* argument)
+void* envelopeThread(void* thread)
 {
     blockBrokenPipeInThisThread();
-    NetworkEnvelope* envelope = static_cast<NetworkEnvelope*>(argument);
-    std::shared_ptr<SendLink> link = envelope->link;
-    while (envelope) {
-        link->sendChunk(envelope->text);
-        size_t bytes = envelope->text.size();
-        delete envelope;
-        envelope = link->nextEnvelope(bytes);
-    }
-    // The last holder of a link closes its socket on release; count the worker as done
-    // only after that.
-    link.reset();
-    --g_activeSenders;
+    SenderPool::instance().run(static_cast<SenderPool::Thread*>(thread));
     return nullptr;
 }
 
-int activeSenderCount() { return g_activeSenders.load(); }
+int activeSenderCount() { return SenderPool::instance().threadCount(); }
+
+uint64_t senderThreadsStarted() { return g_sendersStarted.load(); }
+
+uint64_t chunksHandedToSenders() { return g_chunksHanded.load(); }
+
+std::string senderCountersText()
+{
+    return "Sender threads: " + std::to_string(senderThreadsStarted()) + " started, " +
+           std::to_string(activeSenderCount()) + " running; " + std::to_string(chunksHandedToSenders()) +
+           " chunks handed over";
+}
 
 bool waitForSenders(uint32_t timeoutMs)
 {
+    SenderPool& pool = SenderPool::instance();
     for (uint32_t waited = 0; waited <= timeoutMs; ++waited) {
-        if (g_activeSenders.load() == 0)
+        if (pool.settled())
             return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
-    return g_activeSenders.load() == 0;
+    return pool.settled();
 }

@@ -1,9 +1,36 @@
-// Sending, the only network work off the main thread. Every copy of a connection
-// shares one SendLink: the socket, the ordered queue of flushed chunks and the state
-// that lets one worker thread at a time send them in flush order. A link that is
-// closed drops its waiting chunks, and its socket is never closed under a send.
+// Sending, the only network work off the main thread.
+//
+// Ownership: every copy of a connection shares one SendLink (the socket and the
+// ordered queue of its flushed chunks), and the sender pool holds a link while chunks
+// wait for it; whichever holder is last frees the link, which closes a socket still
+// open. While a sender thread sends a chunk, that thread alone may close the socket: a
+// close meanwhile marks the link closed, lets the chunk in hand go out, and the thread
+// closes the socket when its send returns. So a socket is never closed under a send,
+// and a chunk never leaves on a socket that a close (or a later connection given the
+// same id) has taken over. A closed link drops its waiting chunks with the null-socket
+// warning; closeAfterSending lets the flushed ones go out first. Neither way does a
+// send to a peer that never reads outlive the close, holding a thread and a socket
+// for good: a close ends one already past SEND_STALL_MS by shutting the socket down,
+// and otherwise the peer gets CLOSED_SEND_TIMEOUT_MS to take the bytes sent to it
+// before the connection is aborted.
+//
+// The pool: a small set of threads shared by every link of the process sends the
+// chunks, one chunk at a time per link and in flush order, with the networking
+// library's blocking send. A flush hands its link to the pool and starts no thread
+// while the pool has one to spare; one thread usually serves a whole pass of flushes,
+// one chunk of each waiting link in turn, which costs one wake-up per pass instead of
+// a thread per chunk. Idle threads wait for the next flush; SENDER_THREADS_KEPT_IDLE
+// of them stay, the rest end, and all end once no link is open.
+//
+// A peer that stops reading blocks the send to it. So while a pool thread sends and
+// other links wait, a stand-by thread watches it: a send still running after
+// SEND_STALL_MS is taken for a stalled peer, and the stand-by serves the waiting links
+// in its place (a new stand-by is woken, or started when none is spare). A stalled
+// peer thus holds back only its own chunks, at the cost of one thread per hanging
+// send, until the peer reads again or its connection is dropped and the send fails.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
@@ -15,12 +42,25 @@
 
 // The longest send that is not reported as slow.
 const int32_t SLOW_SEND_WARNING_MS = 1000;
+// A send running longer than this while other links wait is taken for one to a peer
+// that stopped reading, and the other links are served by another thread. Well under
+// a server pass (50 ms), so that the others' relays keep their pass; a send on a busy
+// machine that merely takes this long costs at most a spare thread.
+const int32_t SEND_STALL_MS = 20;
+// Once its link is closed, how long bytes sent may stay untaken by the peer before
+// the connection is aborted (and the send in progress fails); a peer that reads takes
+// a chunk in far less.
+const uint32_t CLOSED_SEND_TIMEOUT_MS = 1000;
+// Idle pool threads kept beyond the ones a pass needs (one sending, one standing by);
+// a further idle thread (left over from a stall) ends.
+const int SENDER_THREADS_KEPT_IDLE = 2;
 
 // Makes a send to a vanished peer an error result instead of a process-ending signal.
 // Runs once per process, however often it is called.
 void ignoreBrokenPipe();
 
 class SendLink;
+class SenderPool;
 
 // One flushed, already scrambled chunk on its way to its link's socket.
 struct NetworkEnvelope {
@@ -31,7 +71,8 @@ struct NetworkEnvelope {
 class SendLink {
 public:
     explicit SendLink(TCPsocket socket);
-    // Closes a socket still open: nothing can reach this link any more.
+    // Closes a socket still open: nothing can reach this link any more. The pool holds
+    // a link while it has chunks for it, so none is waiting here.
     ~SendLink();
     SendLink(const SendLink&) = delete;
     SendLink& operator=(const SendLink&) = delete;
@@ -41,44 +82,74 @@ public:
     bool isOpen() const;
     // Bytes of flushed chunks not yet sent or dropped.
     size_t pendingBytes() const;
+    // True from the moment a sender thread takes a chunk with the socket to send it on
+    // until it has done with it: a close meanwhile no longer drops that chunk as a
+    // waiting one (it ends the send only once the send has stalled).
+    bool sendInProgress() const;
 
     // Closes now: waiting chunks are dropped with the null-socket warning; the socket is
-    // closed at once, or right after the send in progress ends.
+    // closed at once, or right after the send in progress ends (which a peer that
+    // never reads no longer holds up, see above).
     void close();
-    // Takes no further chunks, lets the ones already flushed go out, then closes.
+    // Takes no further chunks, lets the ones already flushed go out (unless the peer
+    // leaves them untaken, see above), then closes.
     void closeAfterSending();
 
 private:
+    friend class SenderPool;
     friend bool startEnvelope(NetworkEnvelope* envelope);
-    friend void* envelopeThread(void* envelope);
 
-    // Main thread: queue a chunk, or say that a worker must be started for it.
-    bool enqueue(NetworkEnvelope* envelope, bool& startWorker);
-    // Worker: sends one chunk on the socket, or reports that there is none.
-    void sendChunk(const std::string& text);
-    // Worker: the next chunk, or null when the queue ran dry (the worker then ends).
-    NetworkEnvelope* nextEnvelope(size_t finishedBytes);
+    // Main thread: queues a chunk; `schedule` says that the link had none waiting and
+    // must be handed to the pool.
+    bool enqueue(NetworkEnvelope* envelope, bool& schedule);
+    // Main thread: no sender thread could be started; the waiting chunks are dropped.
+    void dropWaiting();
+    // Sender thread: sends (or drops) the first waiting chunk and reports on it; true
+    // when more chunks wait.
+    bool serveOneChunk();
+    // Sender thread, once done with a chunk: true when chunks wait and the link stays
+    // with the pool, else the link is handed over again by its next flush.
+    bool keepScheduled();
     void closeSocketLocked();
+    // close() with a send in progress: ends it if it has stalled, else bounds how long
+    // the peer may leave its bytes untaken.
+    void endSendOfClosedLinkLocked();
+    // Aborts the connection once bytes sent stay untaken CLOSED_SEND_TIMEOUT_MS.
+    void limitUntakenBytesLocked();
 
     mutable std::mutex m_mutex;
     TCPsocket m_socket;
     bool m_open;
     bool m_closeWhenDrained;
-    bool m_workerActive;
+    // Handed to the pool: waiting in its queue of links, or being served.
+    bool m_scheduled;
+    // A sender thread holds a chunk and the socket to send it on: the socket is its
+    // to close.
     bool m_sending;
+    std::chrono::steady_clock::time_point m_sendStarted;
     size_t m_pendingBytes;
     std::deque<NetworkEnvelope*> m_queue;
 };
 
-// Hands a chunk to its link: starts a detached worker when none is running for the
-// link, else queues the chunk behind the others. An envelope without a link, or one
-// whose link is closed, is dropped. Takes ownership of the envelope.
+// Hands a chunk to its link and the link to the pool, starting a sender thread only
+// when none is spare. An envelope without a link, or one whose link is closed, is
+// dropped, as is the chunk when no sender thread exists and none can be started.
+// Takes ownership of the envelope.
 bool startEnvelope(NetworkEnvelope* envelope);
-// Body of a worker thread: sends the envelope's chunk and then the link's later chunks
-// in order, one at a time, reporting failed and slow sends; frees every envelope.
-void* envelopeThread(void* envelope);
+// Body of a pool thread (the argument is the pool's record of the thread): serves
+// links with waiting chunks, stands by while another thread sends, and ends when the
+// pool has threads enough to spare or no link is open any more.
+void* envelopeThread(void* thread);
 
-// Worker threads currently running (tests and orderly shutdown).
+// Sender threads alive.
 int activeSenderCount();
-// Waits until no worker runs, at most about timeoutMs; true when they all ended.
+// Sender threads started since the process began, and chunks handed to them.
+uint64_t senderThreadsStarted();
+uint64_t chunksHandedToSenders();
+// The three counters as one log text:
+// "Sender threads: <started> started, <alive> running; <chunks> chunks handed over".
+std::string senderCountersText();
+// Waits until every chunk flushed so far has been sent or dropped (sockets of closed
+// links closed), and, when no link is open any more, until the sender threads have
+// ended; at most about timeoutMs. True when that happened.
 bool waitForSenders(uint32_t timeoutMs);

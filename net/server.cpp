@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "net/names.h"
+#include "net/sender.h"
 #include "net/server_log.h"
 #include "net/wire.h"
 #include "world/galaxy.h"
@@ -102,6 +103,12 @@ double serverTimeScaleFromEnvironment()
         return 1.0;
     }
     return scale;
+}
+
+bool serverStatsFromEnvironment()
+{
+    const char* text = std::getenv(SERVER_STATS_VARIABLE);
+    return text && *text && std::string(text) != "0";
 }
 
 GameServer::GameServer()
@@ -404,6 +411,8 @@ void runServer()
     int restartCountdown = -1;
     int64_t restartDeadline = serverSeconds() - RESTART_DELAY_S;
     server.startNewGame();
+    bool logStats = serverStatsFromEnvironment();
+    uint32_t nextStatsTicks = currentTicks();
 
     for (;;) {
         if (Connection* accepted = server.acceptConnection()) {
@@ -431,6 +440,10 @@ void runServer()
         server.flushConnections();
         server.processIncoming();
         server.dropSilentConnections();
+        if (logStats && static_cast<int32_t>(currentTicks() - nextStatsTicks) >= 0) {
+            logLine(senderCountersText());
+            nextStatsTicks = currentTicks() + SERVER_STATS_INTERVAL_MS;
+        }
         sleepOnePass();
     }
 }

@@ -39,6 +39,11 @@ const char* const CMD_DROP = "DROP";
 // server's clocks (ticks, seconds and the pass sleep) run. For tests; 1 when unset.
 const char* const SERVER_TIME_SCALE_VARIABLE = "QUORVEX_SERVER_TIME_SCALE";
 const double SERVER_TIME_SCALE_MAX = 1000.0;
+// Environment setting read once at start: when set to anything but "" or "0", the
+// server logs its sender counters (senderCountersText) about once a second of its
+// clock, for the load scenario's figures. Off when unset.
+const char* const SERVER_STATS_VARIABLE = "QUORVEX_SERVER_STATS";
+const uint32_t SERVER_STATS_INTERVAL_MS = 1000;
 
 // One accepted connection and the received lines it has not had handled yet.
 struct ServerPeer {
@@ -113,6 +118,9 @@ std::vector<std::string> plunderReplayBatches(const std::vector<std::string>& en
 
 // The server's time scale from the environment setting (1 when unset or unreadable).
 double serverTimeScaleFromEnvironment();
+
+// Whether the server logs its sender counters (the environment setting above).
+bool serverStatsFromEnvironment();
 
 // Runs the server's main loop; does not return, except by ending the process.
 void runServer();

@@ -62,8 +62,9 @@ int64_t nowMs()
         .count();
 }
 
-ServerProcess::ServerProcess(double timeScale) : m_pid(-1), m_started(false)
+ServerProcess::ServerProcess(double timeScale, const std::string& binary) : m_pid(-1), m_started(false)
 {
+    const std::string program = binary.empty() ? std::string(QUORVEX_BINARY) : binary;
     char pattern[] = "/tmp/quorvex-server-log-XXXXXX";
     int logFd = mkstemp(pattern);
     if (logFd < 0)
@@ -85,7 +86,7 @@ ServerProcess::ServerProcess(double timeScale) : m_pid(-1), m_started(false)
             dup2(logFd, STDERR_FILENO);
             ::close(logFd);
             setenv("QUORVEX_SERVER_TIME_SCALE", scale.c_str(), 1);
-            execl(QUORVEX_BINARY, "quorvex", "--server", static_cast<char*>(nullptr));
+            execl(program.c_str(), "quorvex", "--server", static_cast<char*>(nullptr));
             _exit(127);
         }
         ::close(logFd);
@@ -178,8 +179,8 @@ long ServerProcess::statusValue(const std::string& key) const
 }
 
 TestClient::TestClient()
-    : m_fd(-1), m_peerClosed(false), m_answerPings(true), m_pings(0), m_unscrambleState(SCRAMBLE_START_STATE),
-      m_cursor(0)
+    : m_fd(-1), m_receiveBuffer(0), m_reading(true), m_peerClosed(false), m_answerPings(true), m_pings(0),
+      m_unscrambleState(SCRAMBLE_START_STATE), m_cursor(0)
 {
     liveClients().push_back(this);
 }
@@ -197,6 +198,8 @@ bool TestClient::connect()
         int fd = socket(AF_INET, SOCK_STREAM, 0);
         if (fd < 0)
             return false;
+        if (m_receiveBuffer > 0)
+            setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &m_receiveBuffer, sizeof(m_receiveBuffer));
         sockaddr_in address{};
         address.sin_family = AF_INET;
         address.sin_port = htons(TEST_SERVER_PORT);
@@ -251,7 +254,7 @@ size_t TestClient::sendRawNow(const std::string& bytes)
 
 void TestClient::poll()
 {
-    if (m_fd < 0 || m_peerClosed)
+    if (m_fd < 0 || m_peerClosed || !m_reading)
         return;
     std::string pongs;
     for (int reads = 0; reads < 64; ++reads) {

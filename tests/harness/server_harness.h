@@ -33,8 +33,9 @@ int64_t nowMs();
 class ServerProcess {
 public:
     // Starts the server with the given clock scale and waits (bounded) until its first
-    // pass has run. started() tells whether it did.
-    explicit ServerProcess(double timeScale = 1.0);
+    // pass has run. started() tells whether it did. binary: another server program than
+    // this build's (an older build, say); empty for this build's.
+    explicit ServerProcess(double timeScale = 1.0, const std::string& binary = std::string());
     // Kills the server.
     ~ServerProcess();
     ServerProcess(const ServerProcess&) = delete;
@@ -66,6 +67,11 @@ public:
 
     // Connects to the server (a few tries); false when it cannot.
     bool connect();
+    // Before connect: the socket's receive buffer in bytes (0: the system's), so that a
+    // client that stops reading fills up soon.
+    void setReceiveBuffer(int bytes) { m_receiveBuffer = bytes; }
+    // Off: poll() reads nothing any more, as from a peer that stopped reading.
+    void setReading(bool reading) { m_reading = reading; }
     bool connected() const { return m_fd >= 0; }
     // True once the server has closed the connection.
     bool closedByPeer() const { return m_peerClosed; }
@@ -110,6 +116,8 @@ public:
 
 private:
     int m_fd;
+    int m_receiveBuffer;
+    bool m_reading;
     bool m_peerClosed;
     bool m_answerPings;
     int m_pings;

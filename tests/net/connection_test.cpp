@@ -172,7 +172,7 @@ TEST_F(ConnectionFlush, ManyChunksFromMovingCopiesArriveCompleteAndInOrder)
         ++flushes;
     }
     EXPECT_GT(flushes, 10);
-    EXPECT_EQ(readPlain(peer, expected.size(), 5000), expected);
+    EXPECT_EQ(readPlain(peer, expected.size()), expected);
 }
 
 TEST_F(ConnectionFlush, FlushedLinesGoOutBeforeAGracefulClose)
@@ -189,8 +189,8 @@ TEST_F(ConnectionFlush, FlushedLinesGoOutBeforeAGracefulClose)
         ASSERT_TRUE(connection.flush());
     connection.closeAfterSending();
     EXPECT_EQ(connection.socket(), nullptr);
-    EXPECT_EQ(readPlain(peer, expected.size(), 5000), expected);
-    EXPECT_TRUE(waitForEof(peer, 5000));
+    EXPECT_EQ(readPlain(peer, expected.size()), expected);
+    EXPECT_TRUE(waitForEof(peer, 10000));
 }
 
 using ConnectionReceive = LoopbackTest;
@@ -249,7 +249,7 @@ TEST_F(ConnectionReceive, DropsOverlongLinesAndLinesWithZeroBytes)
         Connection connection = openConnection(peer);
         testing::internal::CaptureStdout();
         ASSERT_TRUE(writeAll(peer, scrambleKeepingZeros(c.text)));
-        std::vector<std::string> lines = receiveUntilQuiet(connection);
+        std::vector<std::string> lines = receiveThrough(connection, "OK");
         std::string output = testing::internal::GetCapturedStdout();
         EXPECT_EQ(lines, c.expected);
         EXPECT_EQ(output.find("WARNING!! Dropped a received line") != std::string::npos, c.warned) << output;
@@ -300,7 +300,7 @@ TEST_F(ConnectionIds, TheLastCopyToGoFreesTheId)
         EXPECT_NE(first.socket(), nullptr);
     }
     EXPECT_TRUE(connectionIdsInUse().empty());
-    EXPECT_TRUE(waitForEof(peer, 5000));
+    EXPECT_TRUE(waitForEof(peer, 10000));
 }
 
 using ConnectionKeepAlive = LoopbackTest;

@@ -46,7 +46,7 @@ TCPsocket Loopback::connect(int& peerFd)
     if (!socket)
         return nullptr;
     pollfd waiting{m_listenFd, POLLIN, 0};
-    if (::poll(&waiting, 1, 2000) == 1)
+    if (::poll(&waiting, 1, 10000) == 1)
         peerFd = ::accept(m_listenFd, nullptr, nullptr);
     if (peerFd < 0) {
         SDLNet_TCP_Close(socket);

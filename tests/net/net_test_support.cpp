@@ -1,5 +1,7 @@
 #include "tests/net/net_test_support.h"
 
+#include <algorithm>
+
 #include "net/scrambler.h"
 #include "net/sender.h"
 #include "world/util/clock.h"
@@ -50,15 +52,18 @@ std::vector<std::string> LoopbackTest::receiveOnce(Connection& connection, int t
     return connection.receiveLines();
 }
 
-std::vector<std::string> LoopbackTest::receiveUntilQuiet(Connection& connection, int quietMs)
+std::vector<std::string> LoopbackTest::receiveThrough(Connection& connection, const std::string& last,
+                                                      int timeoutMs)
 {
     std::vector<std::string> all;
     for (int round = 0; round < 1000; ++round) {
         TCPsocket socket = connection.socket();
-        if (!socket || !waitReadable(socket, round == 0 ? 2000 : quietMs))
+        if (!socket || !waitReadable(socket, timeoutMs))
             break;
         std::vector<std::string> lines = connection.receiveLines();
         all.insert(all.end(), lines.begin(), lines.end());
+        if (std::find(lines.begin(), lines.end(), last) != lines.end())
+            break;
     }
     return all;
 }

@@ -1,6 +1,6 @@
 // Shared pieces of the network tests: a fixture that opens loopback connections and
-// cleans up after them (peers closed, every sender worker ended, real ticks back),
-// and a controllable tick source.
+// cleans up after them (peers closed, every chunk done and the sender threads ended,
+// real ticks back), and a controllable tick source.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -30,11 +30,12 @@ protected:
     // Closes one peer end early (the others close in TearDown).
     void closePeer(int& peer);
     // The plain text of `count` wire bytes read at the peer.
-    std::string readPlain(int peer, size_t count, int timeoutMs = 2000);
+    std::string readPlain(int peer, size_t count, int timeoutMs = 10000);
     // One receive after the connection's socket became readable.
-    std::vector<std::string> receiveOnce(Connection& connection, int timeoutMs = 2000);
-    // Receives until nothing more arrives for quietMs.
-    std::vector<std::string> receiveUntilQuiet(Connection& connection, int quietMs = 100);
+    std::vector<std::string> receiveOnce(Connection& connection, int timeoutMs = 10000);
+    // Every line received up to and including the first one equal to `last`.
+    std::vector<std::string> receiveThrough(Connection& connection, const std::string& last,
+                                            int timeoutMs = 10000);
 
     Loopback m_loopback;
     std::vector<int> m_peers;

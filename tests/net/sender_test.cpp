@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -28,11 +29,12 @@ size_t countOccurrences(const std::string& text, const std::string& part)
     return count;
 }
 
-// Waits until a worker is busy with the blocking chunk (it stays pending while sent).
+// Waits until a sender thread has taken the blocking chunk with the socket to send it
+// on: from then on a close no longer drops it as a waiting one, whatever the scheduling.
 bool waitUntilSending(const Connection& connection)
 {
-    for (int i = 0; i < 2000; ++i) {
-        if (activeSenderCount() > 0 && connection.pendingSendBytes() >= BLOCKING_CHUNK_BYTES)
+    for (int i = 0; i < 20000; ++i) {
+        if (connection.sendInProgress())
             return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
@@ -71,6 +73,58 @@ TEST_F(SenderTest, ChunksOfAClosedConnectionAreDroppedNeverSentElsewhere)
     EXPECT_EQ(connection.pendingSendBytes(), 0u);
 }
 
+// A peer that never reads and never goes: its connection's close ends the send that
+// hangs on it, so neither the sender thread nor the socket outlives the link. A close
+// right as the send begins and one after the send has stalled, the last copy of a
+// connection that owns its socket going, and a close after sending (its waiting chunk
+// then meets the aborted connection instead of being dropped), alike.
+TEST_F(SenderTest, ACloseEndsTheSendHangingOnAPeerThatNeverReads)
+{
+    ASSERT_TRUE(waitForSenders(10000));
+    ASSERT_EQ(activeSenderCount(), 0);
+    enum Way { CLOSE, LAST_COPY_OF_OWNER, CLOSE_AFTER_SENDING };
+    struct Case {
+        const char* name;
+        bool stalledFirst;
+        Way way;
+    };
+    for (const Case& c : {Case{"closed at once", false, CLOSE}, Case{"closed once stalled", true, CLOSE},
+                          Case{"last copy of an owner gone", false, LAST_COPY_OF_OWNER},
+                          Case{"closed after sending", false, CLOSE_AFTER_SENDING}}) {
+        SCOPED_TRACE(c.name);
+        int peer = -1;
+        std::unique_ptr<Connection> connection(new Connection(openConnection(peer)));
+        ASSERT_TRUE(connection->sendRaw(std::string(BLOCKING_CHUNK_BYTES, 'x')));
+        ASSERT_TRUE(waitUntilSending(*connection));
+        ASSERT_TRUE(connection->sendRaw("TALK waiting\n"));
+        // However busy the machine, the send has run at least this long afterwards.
+        if (c.stalledFirst)
+            std::this_thread::sleep_for(std::chrono::milliseconds(2 * SEND_STALL_MS));
+        testing::internal::CaptureStdout();
+        if (c.way == LAST_COPY_OF_OWNER) {
+            connection->setOwnsSocket(true);
+            connection.reset();
+        } else if (c.way == CLOSE_AFTER_SENDING) {
+            connection->closeAfterSending();
+        } else {
+            connection->close();
+        }
+        // The peer is still there, reading nothing.
+        EXPECT_TRUE(waitForSenders(10000));
+        std::string output = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(activeSenderCount(), 0);
+        const bool sentAfter = c.way == CLOSE_AFTER_SENDING;
+        EXPECT_EQ(countOccurrences(output, "An error occured sending a message result = "), sentAfter ? 2u : 1u)
+            << output;
+        EXPECT_NE(output.find(" len = " + std::to_string(BLOCKING_CHUNK_BYTES) + "\n"), std::string::npos) << output;
+        EXPECT_EQ(countOccurrences(output, NULL_SOCKET_WARNING), sentAfter ? 0u : 1u) << output;
+        if (connection) {
+            EXPECT_EQ(connection->pendingSendBytes(), 0u);
+        }
+        EXPECT_TRUE(waitForEof(peer, 10000));
+    }
+}
+
 TEST_F(SenderTest, APeerThatStopsReadingHitsTheQueueCap)
 {
     int peer = -1;
@@ -92,15 +146,16 @@ TEST_F(SenderTest, ASendToAVanishedPeerIsReportedAndTheProcessLivesOn)
     int peer = -1;
     Connection connection = openConnection(peer);
     closePeer(peer);
-    testing::internal::CaptureStdout();
-    // The first send may still be taken by the kernel; the ones after the reset fail.
-    for (int i = 0; i < 20; ++i) {
+    // The first sends may still be taken by the kernel, until the peer's reset arrives;
+    // the ones after it fail. Each round waits for its chunk to be done.
+    std::string output;
+    for (int i = 0; i < 200 && output.find("An error occured") == std::string::npos; ++i) {
+        testing::internal::CaptureStdout();
         connection.queueLine("PING");
         EXPECT_TRUE(connection.flush());
-        waitForSenders(1000);
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        EXPECT_TRUE(waitForSenders(10000));
+        output += testing::internal::GetCapturedStdout();
     }
-    std::string output = testing::internal::GetCapturedStdout();
     EXPECT_NE(output.find("An error occured sending a message result = "), std::string::npos) << output;
     EXPECT_NE(output.find(" len = 5\n"), std::string::npos) << output;
 }
@@ -114,13 +169,13 @@ TEST_F(SenderTest, ReportsSendsLongerThanOneSecond)
         bool reported;
     };
     for (const Case& c : {Case{1000, false}, Case{1001, true}}) {
-        ASSERT_TRUE(waitForSenders(5000));
+        ASSERT_TRUE(waitForSenders(10000));
         g_testTickStep = c.step;
         setTickSource(steppingTestTicks);
         testing::internal::CaptureStdout();
         connection.queueLine("PING");
         ASSERT_TRUE(connection.flush());
-        ASSERT_TRUE(waitForSenders(5000));
+        ASSERT_TRUE(waitForSenders(10000));
         setTickSource(nullptr);
         std::string output = testing::internal::GetCapturedStdout();
         if (c.reported)
@@ -129,6 +184,79 @@ TEST_F(SenderTest, ReportsSendsLongerThanOneSecond)
             EXPECT_EQ(output, "");
     }
     EXPECT_EQ(readPlain(peer, 10), "PING\nPING\n");
+}
+
+// A peer that never reads blocks the send to it for good; the chunks of another link
+// still leave, in order, while that send hangs: whether they were flushed after the
+// hanging send began, or were already waiting behind it when it began.
+TEST_F(SenderTest, AStalledPeerHoldsBackOnlyItsOwnChunks)
+{
+    for (bool liveWaitsBehind : {false, true}) {
+        SCOPED_TRACE(liveWaitsBehind ? "live chunk waiting behind the stalled one" : "live chunks flushed later");
+        int stalledPeer = -1, livePeer = -1;
+        Connection stalled = openConnection(stalledPeer);
+        Connection live = openConnection(livePeer);
+        std::string expected;
+        auto flushLive = [&](int i) {
+            std::string text = "SHIP " + std::to_string(i) + " 2 3 4 0 0 0 0 0 0";
+            live.queueLine(text);
+            EXPECT_TRUE(live.flush());
+            expected += text + "\n";
+        };
+        ASSERT_TRUE(stalled.sendRaw(std::string(BLOCKING_CHUNK_BYTES, 'x')));
+        if (liveWaitsBehind)
+            flushLive(0);
+        ASSERT_TRUE(waitUntilSending(stalled));
+        ASSERT_TRUE(stalled.sendRaw("TALK behind the stalled one\n"));
+        for (int i = 1; i < 50; ++i)
+            flushLive(i);
+        EXPECT_EQ(readPlain(livePeer, expected.size()), expected);
+        EXPECT_TRUE(stalled.sendInProgress());
+        EXPECT_GT(stalled.pendingSendBytes(), BLOCKING_CHUNK_BYTES);
+        testing::internal::CaptureStdout();
+        closePeer(stalledPeer);
+        EXPECT_TRUE(waitForSenders(10000));
+        // Both of its chunks meet the reset; the one behind the blocked send waited for it.
+        std::string output = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(countOccurrences(output, "An error occured sending a message result = "), 2u) << output;
+        size_t big = output.find(" len = " + std::to_string(BLOCKING_CHUNK_BYTES) + "\n");
+        size_t behind = output.find(" len = 28\n");
+        EXPECT_NE(big, std::string::npos) << output;
+        EXPECT_NE(behind, std::string::npos) << output;
+        EXPECT_LT(big, behind) << output;
+        EXPECT_EQ(stalled.pendingSendBytes(), 0u);
+    }
+}
+
+// The cost of a flush: a sender thread, started by the first chunk, serves the chunks
+// after it too (it waits between them), and ends once no link is open.
+TEST_F(SenderTest, OneThreadServesEveryChunkAndEndsWithTheLastLink)
+{
+    ASSERT_TRUE(waitForSenders(10000));
+    ASSERT_EQ(activeSenderCount(), 0);
+    uint64_t startedBefore = senderThreadsStarted();
+    int peer = -1;
+    Connection connection = openConnection(peer);
+    std::string expected;
+    for (int i = 0; i < 100; ++i) {
+        std::string text = "TALK 0 chunk " + std::to_string(i);
+        connection.queueLine(text);
+        ASSERT_TRUE(connection.flush());
+        expected += text + "\n";
+        // Now and then the thread has gone idle before the next chunk comes.
+        if (i % 10 == 0) {
+            EXPECT_TRUE(waitForSenders(10000));
+        }
+    }
+    EXPECT_EQ(readPlain(peer, expected.size()), expected);
+    EXPECT_TRUE(waitForSenders(10000));
+    EXPECT_EQ(senderThreadsStarted() - startedBefore, 1u);
+    EXPECT_EQ(activeSenderCount(), 1);
+
+    connection.close();
+    EXPECT_TRUE(waitForSenders(10000));
+    EXPECT_EQ(activeSenderCount(), 0);
+    EXPECT_TRUE(waitForEof(peer, 10000));
 }
 
 TEST(SenderOutput, LinesFromManyThreadsStayWhole)

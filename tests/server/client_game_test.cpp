@@ -14,6 +14,7 @@
 #include "client/panels/text_entry.h"
 #include "client/screens/main_menu.h"
 #include "net/client.h"
+#include "net/connection.h"
 #include "net/config.h"
 #include "tests/support/frame_script.h"
 #include "tests/support/messages.h"
@@ -446,8 +447,18 @@ TEST_F(NetworkGame, AServerSilentBeforeItsSetupIsGivenUpAndTheGameGoesOnLocally)
     m_keepAwake = false;
     m_server->setAnswerPings(false);
     int phase = 0;
+    // Past the silence that makes the client ping, well before it gives the server up.
+    const int pingArrivedFrame = (KEEPALIVE_SILENCE_MS + CONNECTION_LOST_MS) / 2 / FRAME_MS;
     play([&](ClientFrameKind, int frame) {
         Player* player = localPlayer();
+        if (phase == 0 && frame == pingArrivedFrame) {
+            // The ping leaves on a sender thread: the fake clock waits for it to arrive,
+            // since giving up drops a chunk still waiting.
+            for (int i = 0; i < LINE_WAIT_MS / 2 && m_server->count("PING") == 0; ++i) {
+                SDL_Delay(2);
+                m_server->poll();
+            }
+        }
         if (phase == 0 && serverConnection() == nullptr) {
             // More than 15 s of the fake clock without a line.
             EXPECT_GT(frame, CONNECTION_LOST_MS / FRAME_MS);

@@ -32,11 +32,11 @@ uint32_t g_clockAccum = 0;
 
 uint32_t currentTicks() { return g_tickSource.load()(); }
 
-void setTickSource(TickSource source) { g_tickSource = source ? source : steadyTicks; }
+void setTickSource(TickSource source) { g_tickSource.store(source ? source : steadyTicks); }
 
 void sleepMs(uint32_t ms) { g_sleepFunction.load()(ms); }
 
-void setSleepFunction(SleepFunction sleeper) { g_sleepFunction = sleeper ? sleeper : threadSleep; }
+void setSleepFunction(SleepFunction sleeper) { g_sleepFunction.store(sleeper ? sleeper : threadSleep); }
 
 void limitFrameRate()
 {

@@ -11,7 +11,8 @@ const int FRAME_MS = 30;
 typedef uint32_t (*TickSource)();
 typedef void (*SleepFunction)(uint32_t ms);
 
-// Millisecond ticks from the current source (a steady clock until one is set).
+// Millisecond ticks from the current source (a steady clock until one is set); both
+// calls are safe from any thread, since the sender threads read the ticks.
 uint32_t currentTicks();
 void setTickSource(TickSource source);
 // Sleeping goes through a seam too, so that a fake clock can advance instead.
