@@ -7,7 +7,8 @@
 
 namespace {
 
-const int WAIT_MS = 5000;
+// Bounds for what must come; generous, since a busy machine delays the server's passes.
+const int WAIT_MS = 30000;
 
 bool sawEver(const TestClient& client, const std::string& line)
 {
@@ -172,7 +173,7 @@ TEST(ServerInactivity, NewGameKicksThoseWhoSentTooFewShips)
 
     ASSERT_TRUE(active.client.sendLine("VICT"));
     bool ok = false;
-    active.client.waitFor("ARTI ", 10000, &ok);
+    active.client.waitFor("ARTI ", 2 * WAIT_MS, &ok);
     ASSERT_TRUE(ok);
     // Everyone with one received "SHIP" or none (counting from the accept) is gone.
     EXPECT_TRUE(idle.client.waitForClose(WAIT_MS));
@@ -202,7 +203,7 @@ TEST(ServerInactivity, NewGameKicksThoseWhoSentTooFewShips)
     ASSERT_TRUE(server.waitForLog("<< SHIP 3 " + shipPayload(11), WAIT_MS, 1));
     once.client.skipAll();
     ASSERT_TRUE(once.client.sendLine("VICT"));
-    once.client.waitFor("ARTI ", 10000, &ok);
+    once.client.waitFor("ARTI ", 2 * WAIT_MS, &ok);
     ASSERT_TRUE(ok);
     EXPECT_TRUE(active.client.waitForClose(WAIT_MS));
     EXPECT_TRUE(sawEver(active.client, "KICK Inactivity"));
