@@ -82,8 +82,16 @@ wait_window() {
 }
 
 # screenshot WINDOW_ID FILE: captures the window's contents as a PNG.
+# A shot that does not come back within 20 s is given up and tried again: a game
+# frozen at the wrong moment may hold the X server, so a frozen game runs a moment
+# before the next try.
 screenshot() {
-    xtry import -window "$1" "$2" || fail "screenshot of window $1 failed"
+    local attempt
+    for attempt in 1 2 3 4 5; do
+        timeout 20 import -window "$1" "$2" && return 0
+        between_shots 0.2
+    done
+    fail "screenshot of window $1 failed"
 }
 
 # freeze_game / thaw_game: stops and resumes the game's process. A picture that lasts
