@@ -29,11 +29,14 @@ wait_log 20 '^Test layout: clues of the three races' >/dev/null
 layout=$(wait_log 5 '^Test layout: artifact')
 echo "$layout"
 wait_game
-wait_for 10 clues_galaxy $MAP "$TINTED" 5000
+wait_for 20 clues_galaxy $MAP "$TINTED" 5000
+# The border runs only where ruled-out ground meets possible ground inside the view
+# (not along the view's edges), so its length depends on where the random prize lies:
+# some 170 pixels at the least seen, a thousand and more as a rule.
+wait_for 20 clues_galaxy $MAP "$OUTLINE" 100
 galaxy="$E2E_OUT/clues_galaxy.png"
 tinted=$(count_pixels "$galaxy" $MAP "$TINTED")
 outline=$(count_pixels "$galaxy" $MAP "$OUTLINE")
-[ "$outline" -gt 200 ] || fail "no green border of the ruled-out ground on the map ($outline pixels)"
 [ "$tinted" -lt $((480 * 480 * 9 / 10)) ] || fail "the whole map is ruled out ($tinted tinted pixels)"
 convert "$galaxy" -crop 160x160+640+0 +repage "$E2E_OUT/clues_minimap.png"
 mini_tinted=$(count_pixels "$galaxy" $MINIMAP "$MINI_TINTED")

@@ -32,16 +32,20 @@ start_xvfb
 start_game
 wait_window
 
-# The title types two characters a frame: the first lit shot is usually still typing.
+# The title types two characters a frame and gives way to the main menu after 200
+# frames: the game stays frozen while each shot is taken and looked at, and runs only
+# between shots, so that slow shots on a busy machine never outlast the title. The
+# first lit shot is usually still typing.
+freeze_game
 typing=
-for i in $(seq 1 100); do
+for i in $(seq 1 200); do
     shot=$(shoot title_typing)
     n=$(count_white "$shot" $WINDOW)
     if [ "$n" -gt 0 ]; then
         typing=$n
         break
     fi
-    sleep 0.02
+    between_shots 0.05
 done
 [ -n "$typing" ] || fail "the title screen stays black"
 wait_steady 10 title $WINDOW
@@ -53,8 +57,9 @@ read -r w h x y <<<"$(white_box "$title" $WINDOW)"
 [ $((y + h / 2 - 240)) -le 12 ] && [ $((240 - y - h / 2)) -le 12 ] || fail "the title is not centred vertically ($h high at $y)"
 
 # Return leaves the title for the main menu: its lines from y 160, the items from 300
-# with "> " before the first.
+# with "> " before the first. The key waits in the frozen game's queue.
 send_keys "$WINDOW_ID" Return
+thaw_game
 wait_for 10 main_menu 300x170+300+300 "$WHITE" 500
 wait_steady 10 main_menu $WINDOW
 main="$E2E_OUT/main_menu.png"

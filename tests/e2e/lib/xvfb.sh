@@ -64,7 +64,8 @@ start_xvfb() {
 
 stop_all() {
     local pid
-    [ -n "${GAME_PID:-}" ] && kill "$GAME_PID" 2>/dev/null
+    # A frozen game would keep the terminate signal pending until it runs again.
+    [ -n "${GAME_PID:-}" ] && kill -CONT "$GAME_PID" 2>/dev/null && kill "$GAME_PID" 2>/dev/null
     for pid in "${E2E_PIDS[@]}"; do
         kill "$pid" 2>/dev/null
     done
@@ -97,8 +98,49 @@ wait_window() {
 }
 
 # screenshot WINDOW_ID FILE: captures the window's contents as a PNG.
+# A shot that does not come back within 20 s is given up and tried again: a game
+# frozen at the wrong moment may hold the X server, so a frozen game runs a moment
+# before the next try.
 screenshot() {
-    xtry import -window "$1" "$2" || fail "screenshot of window $1 failed"
+    local attempt
+    for attempt in 1 2 3 4 5; do
+        timeout 20 import -window "$1" "$2" && return 0
+        between_shots 0.2
+    done
+    fail "screenshot of window $1 failed"
+}
+
+# freeze_game / thaw_game: stops and resumes the game's process. A picture that lasts
+# a fixed number of frames (the title) cannot run out while a frozen game is looked at,
+# however slow the shots are on a busy machine; keys sent meanwhile wait in the game's
+# queue. While the game is frozen the wait loops below let it run between shots.
+freeze_game() {
+    local i
+    kill -STOP "$GAME_PID" || fail "the game could not be stopped"
+    GAME_FROZEN=1
+    # Stopped once its state in /proc says so (after the ")" closing its name: T).
+    for i in $(seq 1 100); do
+        [ "$(sed 's/.*) //' "/proc/$GAME_PID/stat" 2>/dev/null | cut -c1)" = T ] && return 0
+        sleep 0.05
+    done
+    fail "the game did not stop"
+}
+
+thaw_game() {
+    GAME_FROZEN=
+    kill -CONT "$GAME_PID" || fail "the game could not be resumed"
+}
+
+# between_shots [SECONDS]: the pause between two shots of a wait loop (default a
+# quarter second); a frozen game runs for that long and is stopped again.
+between_shots() {
+    if [ -n "${GAME_FROZEN:-}" ]; then
+        thaw_game
+        sleep "${1:-0.25}"
+        freeze_game
+    else
+        sleep "${1:-0.25}"
+    fi
 }
 
 # Sends keys to the window: send_keys WINDOW_ID key...
@@ -168,7 +210,7 @@ wait_for() {
         shot=$(shoot "$name")
         n=$(count_pixels "$shot" "$area" "$test")
         [ "$n" -ge "$min" ] && return 0
-        sleep 0.25
+        between_shots
     done
     fail "$name: only $n pixels of $area passed '$test' after $limit s"
 }
@@ -189,7 +231,7 @@ wait_text() {
         n=$(count_white "$shot" "$area")
         [ "$n" -gt 0 ] && [ "$n" -eq "$previous" ] && return 0
         previous=$n
-        sleep 0.25
+        between_shots
     done
     fail "$name: the text in $area did not settle within $limit s"
 }
@@ -226,7 +268,7 @@ wait_change() {
     for i in $(seq 1 $((limit * 4))); do
         shot=$(shoot "$name")
         compare -metric AE -extract "$area" "$reference" "$shot" null: 2>/dev/null || return 0
-        sleep 0.25
+        between_shots
     done
     fail "$name: $area still the same as $reference after $limit s"
 }
@@ -240,7 +282,7 @@ wait_settled() {
     local limit=$1 name=$2 area=$3 max=${4:-1200} i previous="$E2E_OUT/$2.previous.png" shot diff calm=0
     shoot "$name" >/dev/null
     for i in $(seq 1 $((limit * 4))); do
-        sleep 0.25
+        between_shots
         cp "$E2E_OUT/$name.png" "$previous"
         shot=$(shoot "$name")
         diff=$(compare -metric AE -extract "$area" "$previous" "$shot" null: 2>&1 >/dev/null | cut -d' ' -f1)

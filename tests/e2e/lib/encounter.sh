@@ -1,17 +1,12 @@
-#!/usr/bin/env bash
-# An alien encounter in the real program under Xvfb, once with the Industrialists and
-# once with the Futurists (the two portraits of the information panel). The test
-# layout (QUORVEX_TEST_LAYOUT "encounter R") puts a star with aliens of race R in the
-# start star's sector and, in the hold, the artifact they want and one to sell them.
-# Each run: the local game from the menu, Home, fly to the aliens; the hail; the offer
-# with "No" and "Yes" at y 420 and 440; Yes: the traded text with its clue, the wanted
-# artifact gone from the hold; the shop; selling the other artifact (the hold empty,
-# more cash); buying the first upgrade (less cash); Home leaves the dialog. The PNGs
-# stay in e2e-output/ for a person to look at.
-set -u
-QUORVEX=$1
-X11_CLOSE=$2
-. "$(dirname "$0")/lib/xvfb.sh"
+# An alien encounter in the real program under Xvfb, shared by the scripts of the
+# Industrialists and of the Futurists (the two portraits of the information panel).
+# The test layout (QUORVEX_TEST_LAYOUT "encounter R") puts a star with aliens of race R
+# in the start star's sector and, in the hold, the artifact they want and one to sell
+# them. Each run: the local game from the menu, Home, fly to the aliens; the hail; the
+# offer with "No" and "Yes" at y 420 and 440; Yes: the traded text with its clue, the
+# wanted artifact gone from the hold; the shop; selling the other artifact (the hold
+# empty, more cash); buying the first upgrade (less cash); Home leaves the dialog. The
+# PNGs stay in e2e-output/ for a person to look at. Source it after lib/xvfb.sh.
 
 GREY='r > 66 && r < 86 && g > 66 && g < 86 && b > 66 && b < 86'
 WHITE='r > 200 && g > 200 && b > 200'
@@ -103,8 +98,3 @@ encounter() {
     close_and_wait "$WINDOW_ID" 5
     [ "$GAME_STATUS" = "0" ] || fail "$name: the game exited with status $GAME_STATUS"
 }
-
-start_xvfb
-encounter 1 industrialists
-encounter 2 futurists
-echo "encounter passed: e2e-output/industrialists_*.png, e2e-output/futurists_*.png"
