@@ -25,8 +25,8 @@ extern const std::vector<std::string> ARTIFACT_OWNERS[RACE_COUNT];
 
 class Artifact {
 public:
-    // No artifact (id -1). Raises g_cargoChanged: the cargo panel relies on star
-    // records, which build their artifact this way, raising it as they are copied.
+    // No artifact (id -1). Raises g_cargoChanged, as star records do when they are
+    // built or copied; the hold's own changes raise it themselves.
     Artifact();
     explicit Artifact(int32_t id) : m_id(id) {}
     Artifact(const Artifact& other) : m_id(other.m_id) {}

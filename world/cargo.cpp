@@ -22,6 +22,7 @@ void removeFromCargo(const Artifact& artifact)
     for (std::vector<Artifact>::iterator it = g_cargo.begin(); it != g_cargo.end(); ++it) {
         if (it->id() == artifact.id()) {
             g_cargo.erase(it);
+            g_cargoChanged = true;
             return;
         }
     }
@@ -30,6 +31,7 @@ void removeFromCargo(const Artifact& artifact)
 void clearCargo()
 {
     g_cargo.clear();
+    g_cargoChanged = true;
 }
 
 Artifact bestCargoArtifactOfRace(AlienRace race)

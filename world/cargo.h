@@ -6,8 +6,9 @@
 
 #include "world/artifact.h"
 
-// Set by addToCargo and by every Artifact built without an id; cleared only by
-// takeCargoChanged.
+// Set by every change of the hold (addToCargo, a removeFromCargo that erases,
+// clearCargo), by a change of the Cargo level (Player::setLevel, raiseLevel) and by
+// every Artifact built without an id; cleared only by takeCargoChanged.
 extern bool g_cargoChanged;
 
 std::vector<Artifact> getCargo();

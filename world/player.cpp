@@ -158,6 +158,8 @@ void Player::setLevel(int i, int32_t value)
 {
     if (!isUpgrade(i))
         return;
+    if (i == UPGRADE_CARGO && m_level[i] != value)
+        g_cargoChanged = true;  // the hold shows a slot per level
     m_level[i] = value;
     m_changed = true;
 }
@@ -168,6 +170,8 @@ void Player::raiseLevel(int i)
         return;
     // Wrap-around rather than overflow for a level that came from the network.
     m_level[i] = static_cast<int32_t>(static_cast<uint32_t>(m_level[i]) + 1u);
+    if (i == UPGRADE_CARGO)
+        g_cargoChanged = true;  // the hold shows a slot per level
     m_changed = true;
 }
 

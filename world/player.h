@@ -77,7 +77,8 @@ public:
     void setFuel(float value);
     void addFuel(float value);
     void setDisplayedFuel(float value);
-    // Ignored for an index outside the six upgrades.
+    // Ignored for an index outside the six upgrades. A change of the Cargo level
+    // raises g_cargoChanged, so that the hold shows its new slots.
     void setLevel(int i, int32_t value);
     void raiseLevel(int i);
     // A destination whose position is not finite is taken as lying off the map.

@@ -15,20 +15,15 @@ namespace {
 
 const uint32_t BLACK = 0x000000ff;
 const float SQRT_2 = 1.4142135f;
-// The direction from a clue's position toward the area's centre adds this to the
-// opposite direction.
-const float HALF_TURN = 3.1415927f;
 const int SECTOR_CODE_DIGITS = 7;
 const int32_t LARGEST_SECTOR_CODE = 9999999;
-// Sector corners beyond the area are drawn this far out, so that the polygon's
-// edge lies just past the area's own.
-const double SECTOR_CLAMP_FACTOR = 1.01;
+// How far, in light years, the ground of a pixel is widened before a clue may rule
+// it out: a few float steps of galaxy coordinates and distances (a step is at most
+// 1/64 below 131072), a third of a pixel at the star level and far less above.
+const double CELL_SLACK = 1.0 / 32.0;
 
 SDL_Surface* g_regionLayer = nullptr;
 SDL_Surface* g_outlineLayer = nullptr;
-// The painting surface of one clue whose outside is excluded; kept from one clue to
-// the next rather than made and freed for each (480 x 480, colour key black).
-SDL_Surface* g_clueLayer = nullptr;
 uint32_t g_exclusionColour = EXCLUSION_COLOUR;
 int g_overlayScale = GALAXY_VIEW_OVERLAY_SCALE;
 int g_overlayHalf = OVERLAY_LAYER_SIZE / 2 / GALAXY_VIEW_OVERLAY_SCALE;
@@ -36,12 +31,7 @@ float g_overlayWidth = FULL_VIEW_WIDTH;
 Vec2 g_overlayCentre;
 SDL_Rect g_overlayRect = {0, 0, OVERLAY_LAYER_SIZE, OVERLAY_LAYER_SIZE};
 
-// Corner i of the area: 0 top-left, 1 bottom-left, 2 top-right, 3 bottom-right. The
-// boundary is walked 1, 0, 2, 3: edge k runs from EDGE_START[k] to EDGE_END[k]
-// (left, top, right, bottom); even edges are vertical.
-const int EDGE_START[4] = {1, 0, 2, 3};
-const int EDGE_END[4] = {0, 2, 3, 1};
-
+// Corner i of the area: 0 top-left, 1 bottom-left, 2 top-right, 3 bottom-right.
 void areaCorners(Vec2 corners[4])
 {
     const Vec2 c = g_overlayCentre;
@@ -66,86 +56,207 @@ void fillPaintedSquare(SDL_Surface* s, uint32_t colour)
 // painted in either case.
 bool paintWhole(uint32_t colour) { return colour == g_exclusionColour; }
 
-// The painting of one clue whose shape crosses the area. A shape that is itself
-// excluded is drawn straight into the region layer; otherwise the shape is drawn in
-// black on the clue layer, filled first with the exclusion colour, and only the
-// clue layer's exclusion-coloured pixels then reach the region layer (black is its
-// colour key). Either way the drawing is clipped to the painted square, and the
-// region layer gains exactly the pixels the clue excludes.
-class CluePainting {
-public:
-    explicit CluePainting(uint32_t outside)
-        : m_surface(outside == BLACK ? g_regionLayer : g_clueLayer), m_direct(outside == BLACK)
-    {
-        if (!m_surface)
-            return;
-        SDL_Rect painted = {0, 0, static_cast<Uint16>(paintedSize()), static_cast<Uint16>(paintedSize())};
-        SDL_SetClipRect(m_surface, &painted);
-        if (!m_direct)
-            SDL_FillRect(m_surface, &painted, EXCLUSION_PIXEL);
-    }
-    ~CluePainting()
-    {
-        if (!m_surface)
-            return;
-        SDL_SetClipRect(m_surface, nullptr);
-        if (m_direct || !g_regionLayer)
-            return;
-        SDL_Rect painted = {0, 0, static_cast<Uint16>(paintedSize()), static_cast<Uint16>(paintedSize())};
-        SDL_Rect where = {0, 0, 0, 0};
-        SDL_BlitSurface(m_surface, &painted, g_regionLayer, &where);
-    }
-    CluePainting(const CluePainting&) = delete;
-    CluePainting& operator=(const CluePainting&) = delete;
+// The closed range of view-pixel offsets (480 across the area, pixel 240 at its
+// centre) that a pixel of the galaxy view holds: the view truncates toward zero, so
+// pixel 240 + k holds [k, k + 1] for k > 0, [k - 1, k] for k < 0, and pixel 240 the
+// doubled [-1, 1].
+void viewPixelRange(int pixel, double& lo, double& hi)
+{
+    const int k = pixel - OVERLAY_LAYER_SIZE / 2;
+    lo = k > 0 ? k : k - 1;
+    hi = k < 0 ? k : k + 1;
+}
 
-    SDL_Surface* surface() const { return m_surface; }
+// The ground each pixel of the painted square shows, on one axis, as closed ranges
+// of galaxy coordinates widened by CELL_SLACK: on the galaxy view the range of its
+// own pixel, on the minimap that of the three view pixels it reduces (x div 3).
+// Both bounds grow with the pixel index.
+struct PixelCells {
+    std::vector<double> lo;
+    std::vector<double> hi;
 
-    // A polygon of galaxy points, each mapped to the painted square's pixels; a
-    // coordinate that comes out as 1 is taken as 0. Fewer than three points draw
-    // nothing.
-    void fillPolygon(const std::vector<Vec2>& points, uint32_t colour) const
+    PixelCells(double centre, double width, int scale, int count)
     {
-        std::vector<Sint16> xs, ys;
-        for (const Vec2& p : points) {
-            int16_t px = 0, py = 0;
-            (p - g_overlayCentre).toReducedScreen(px, py, g_overlayWidth, g_overlayScale);
-            xs.push_back(px == 1 ? 0 : px);
-            ys.push_back(py == 1 ? 0 : py);
+        const double unit = width / OVERLAY_LAYER_SIZE;
+        for (int i = 0; i < count; ++i) {
+            double first = 0.0, last = 0.0, unused = 0.0;
+            viewPixelRange(i * scale, first, unused);
+            viewPixelRange(i * scale + scale - 1, unused, last);
+            lo.push_back(centre + first * unit - CELL_SLACK);
+            hi.push_back(centre + last * unit + CELL_SLACK);
         }
-        fillPixelPolygon(xs, ys, colour);
     }
+};
 
-    void fillPixelPolygon(const std::vector<Sint16>& xs, const std::vector<Sint16>& ys, uint32_t colour) const
+// A closed convex shape, asked about horizontal bands of the area.
+class ConvexShape {
+public:
+    virtual ~ConvexShape() = default;
+    // The x range of the shape's part between y0 and y1 (y0 <= y1); false if none.
+    virtual bool reach(double y0, double y1, double& a, double& b) const = 0;
+    // The x range of the shape on the line y; false if none.
+    virtual bool chord(double y, double& a, double& b) const = 0;
+};
+
+class DiscShape : public ConvexShape {
+public:
+    DiscShape(double x, double y, double r) : m_x(x), m_y(y), m_r(r) {}
+    bool reach(double y0, double y1, double& a, double& b) const override
     {
-        if (m_surface && xs.size() >= 3)
-            filledPolygonColor(m_surface, xs.data(), ys.data(), static_cast<int>(xs.size()), colour);
+        const double dy = y0 > m_y ? y0 - m_y : (y1 < m_y ? m_y - y1 : 0.0);
+        return halfChord(dy, a, b);
+    }
+    bool chord(double y, double& a, double& b) const override { return halfChord(std::fabs(y - m_y), a, b); }
+
+private:
+    bool halfChord(double dy, double& a, double& b) const
+    {
+        if (!(dy <= m_r))
+            return false;
+        const double half = std::sqrt((m_r - dy) * (m_r + dy));
+        a = m_x - half;
+        b = m_x + half;
+        return true;
+    }
+    double m_x, m_y, m_r;
+};
+
+// The points v with n.v <= c for each half-plane (n, c).
+class HalfPlanesShape : public ConvexShape {
+public:
+    struct HalfPlane {
+        double nx, ny, c;
+    };
+    HalfPlanesShape(std::vector<HalfPlane> planes, double left, double right)
+        : m_planes(std::move(planes)), m_left(left), m_right(right)
+    {
+    }
+    bool reach(double y0, double y1, double& a, double& b) const override
+    {
+        // The band between left and right, clipped by each half-plane in turn.
+        std::vector<double> xs = {m_left, m_right, m_right, m_left}, ys = {y0, y0, y1, y1};
+        for (const HalfPlane& p : m_planes) {
+            std::vector<double> nx, ny;
+            for (size_t i = 0; i < xs.size(); ++i) {
+                const size_t j = (i + 1) % xs.size();
+                const double di = p.nx * xs[i] + p.ny * ys[i] - p.c, dj = p.nx * xs[j] + p.ny * ys[j] - p.c;
+                if (di <= 0.0) {
+                    nx.push_back(xs[i]);
+                    ny.push_back(ys[i]);
+                }
+                if ((di < 0.0 && dj > 0.0) || (di > 0.0 && dj < 0.0)) {
+                    const double t = di / (di - dj);
+                    nx.push_back(xs[i] + t * (xs[j] - xs[i]));
+                    ny.push_back(ys[i] + t * (ys[j] - ys[i]));
+                }
+            }
+            xs.swap(nx);
+            ys.swap(ny);
+            if (xs.empty())
+                return false;
+        }
+        const auto range = std::minmax_element(xs.begin(), xs.end());
+        a = *range.first;
+        b = *range.second;
+        return true;
+    }
+    bool chord(double y, double& a, double& b) const override
+    {
+        a = m_left;
+        b = m_right;
+        for (const HalfPlane& p : m_planes) {
+            const double limit = p.c - p.ny * y;
+            if (p.nx > 0.0)
+                b = std::min(b, limit / p.nx);
+            else if (p.nx < 0.0)
+                a = std::max(a, limit / p.nx);
+            else if (limit < 0.0)
+                return false;
+        }
+        return a <= b;
     }
 
 private:
-    SDL_Surface* m_surface;
-    bool m_direct;
+    std::vector<HalfPlane> m_planes;
+    double m_left, m_right;
 };
 
-void addIfFinite(std::vector<Vec2>& points, double x, double y)
+// Paints one clue whose shape crosses the area into the region layer, pixel row by
+// pixel row, and only where the prize certainly cannot be: with the prize inside
+// the shape, the pixels whose ground misses it altogether; with the prize outside,
+// the pixels whose ground lies wholly inside it. A pixel's ground is widened by
+// CELL_SLACK, so that float rounding of positions, distances and angles never
+// tints the pixel of a prize that lies on the shape's edge.
+void paintExcluded(const ConvexShape& shape, bool prizeInside)
 {
-    if (std::isfinite(x) && std::isfinite(y))
-        points.push_back(Vec2(static_cast<float>(x), static_cast<float>(y)));
+    if (!g_regionLayer)
+        return;
+    const int count = std::min<int>(paintedSize(), std::min(g_regionLayer->w, g_regionLayer->h));
+    const PixelCells columns(g_overlayCentre.x, g_overlayWidth, g_overlayScale, count);
+    const PixelCells rows(g_overlayCentre.y, g_overlayWidth, g_overlayScale, count);
+    if (SDL_LockSurface(g_regionLayer) != 0)
+        return;
+    for (int y = 0; y < count; ++y) {
+        Uint16* out = reinterpret_cast<Uint16*>(static_cast<Uint8*>(g_regionLayer->pixels) + y * g_regionLayer->pitch);
+        const double y0 = rows.lo[y], y1 = rows.hi[y];
+        double a = 0.0, b = 0.0;
+        if (prizeInside) {
+            // Excluded: the columns ending before a and those starting after b.
+            int from = count, to = count;
+            if (shape.reach(y0, y1, a, b)) {
+                from = static_cast<int>(std::lower_bound(columns.hi.begin(), columns.hi.end(), a) - columns.hi.begin());
+                to = static_cast<int>(std::upper_bound(columns.lo.begin(), columns.lo.end(), b) - columns.lo.begin());
+            }
+            std::fill(out, out + from, EXCLUSION_PIXEL);
+            std::fill(out + std::max(from, to), out + count, EXCLUSION_PIXEL);
+        } else {
+            // Excluded: the columns lying within the chords at both edges of the row.
+            double a1 = 0.0, b1 = 0.0;
+            if (!shape.chord(y0, a, b) || !shape.chord(y1, a1, b1))
+                continue;
+            a = std::max(a, a1);
+            b = std::min(b, b1);
+            const int from =
+                static_cast<int>(std::lower_bound(columns.lo.begin(), columns.lo.end(), a) - columns.lo.begin());
+            const int to =
+                static_cast<int>(std::upper_bound(columns.hi.begin(), columns.hi.end(), b) - columns.hi.begin());
+            if (from < to)
+                std::fill(out + from, out + to, EXCLUSION_PIXEL);
+        }
+    }
+    SDL_UnlockSurface(g_regionLayer);
 }
 
-bool strictlyBetween(double v, double lo, double hi) { return v > lo && v < hi; }
-
-// Where the line through the apex at angle t meets the line of edge k.
-void addCrossing(std::vector<Vec2>& points, const Vec2& apex, double t, int k, const Vec2 corners[4])
+// Whether the ray from the apex at angle t meets the area (corners 0 and 3 are its
+// top-left and bottom-right).
+bool rayMeetsArea(const Vec2& apex, double t, const Vec2 corners[4])
 {
-    const Vec2 cur = corners[EDGE_START[k]];
-    const double tangent = std::tan(t);
-    if (k % 2 == 0)
-        addIfFinite(points, cur.x, apex.y + tangent * (static_cast<double>(cur.x) - apex.x));
-    else
-        addIfFinite(points, apex.x + (static_cast<double>(cur.y) - apex.y) / tangent, cur.y);
+    const double d[2] = {std::cos(t), std::sin(t)};
+    const double from[2] = {apex.x, apex.y};
+    const double lo[2] = {corners[0].x, corners[0].y}, hi[2] = {corners[3].x, corners[3].y};
+    double enter = 0.0, leave = HUGE_VAL;
+    for (int axis = 0; axis < 2; ++axis) {
+        if (d[axis] == 0.0) {
+            if (from[axis] < lo[axis] || from[axis] > hi[axis])
+                return false;
+            continue;
+        }
+        double t0 = (lo[axis] - from[axis]) / d[axis], t1 = (hi[axis] - from[axis]) / d[axis];
+        if (t0 > t1)
+            std::swap(t0, t1);
+        enter = std::max(enter, t0);
+        leave = std::min(leave, t1);
+    }
+    return enter <= leave;
 }
 
-enum CornerSide { SIDE_IN_WEDGE, SIDE_A, SIDE_B };
+// The far bounds of the band a polygon shape is clipped to: well past the area.
+void areaReach(double& left, double& right)
+{
+    const double w = g_overlayWidth;
+    left = g_overlayCentre.x - w;
+    right = g_overlayCentre.x + w;
+}
 
 // A sector code's digits, most significant first; false for a value that names no
 // seven-digit code.
@@ -159,25 +270,6 @@ bool sectorCodeDigits(float value, int32_t digits[SECTOR_CODE_DIGITS])
         code /= 10;
     }
     return true;
-}
-
-// The painted-square pixel of a galaxy coordinate on one axis (no adjustment of 1).
-Sint16 sectorPixel(double v, double centre)
-{
-    const double h = g_overlayHalf;
-    const double p = h + std::trunc(2.0 * h * (v - centre) / g_overlayWidth);
-    return static_cast<Sint16>(p < -32768.0 ? -32768.0 : (p > 32767.0 ? 32767.0 : p));
-}
-
-// A sector corner coordinate beyond the area's edge is drawn just past it.
-double clampToArea(double v, double centre)
-{
-    const double half = g_overlayWidth / 2.0;
-    if (v > centre + half)
-        return centre + SECTOR_CLAMP_FACTOR * half;
-    if (v < centre - half)
-        return centre - SECTOR_CLAMP_FACTOR * half;
-    return v;
 }
 
 Uint16* row(SDL_Surface* s, int y) { return reinterpret_cast<Uint16*>(static_cast<Uint8*>(s->pixels) + y * s->pitch); }
@@ -236,17 +328,15 @@ ClueOverlay::ClueOverlay()
         SDL_SetColorKey(g_regionLayer, SDL_SRCCOLORKEY, 0);
         SDL_SetAlpha(g_regionLayer, SDL_SRCALPHA, REGION_LAYER_ALPHA);
     }
-    g_clueLayer = createSurface16(OVERLAY_LAYER_SIZE, OVERLAY_LAYER_SIZE, SDL_HWSURFACE);
-    for (SDL_Surface* layer : {g_outlineLayer, g_clueLayer})
-        if (layer)
-            SDL_SetColorKey(layer, SDL_SRCCOLORKEY, 0);
+    if (g_outlineLayer)
+        SDL_SetColorKey(g_outlineLayer, SDL_SRCCOLORKEY, 0);
     g_overlayRect = {0, 0, static_cast<Uint16>(2 * g_overlayHalf), static_cast<Uint16>(2 * g_overlayHalf)};
     g_exclusionColour = EXCLUSION_COLOUR;
 }
 
 ClueOverlay::~ClueOverlay()
 {
-    for (SDL_Surface** s : {&g_regionLayer, &g_outlineLayer, &g_clueLayer}) {
+    for (SDL_Surface** s : {&g_regionLayer, &g_outlineLayer}) {
         if (*s)
             SDL_FreeSurface(*s);
         *s = nullptr;
@@ -329,16 +419,13 @@ bool ClueOverlay::drawDistanceClue(Information clue, bool prizeWithin)
     const float r = clue.value1();
     const Vec2 c = g_overlayCentre;
     const float w = g_overlayWidth;
-    const float a = (p - c).angle() + HALF_TURN;
     const double l0 = (p - c).length();
 
     Vec2 corners[4];
     areaCorners(corners);
-    float d[4];
     bool allInside = true, allOutside = true;
     for (int i = 0; i < 4; ++i) {
-        d[i] = (corners[i] - p).length();
-        if (r > d[i])
+        if (r > (corners[i] - p).length())
             allOutside = false;
         else
             allInside = false;
@@ -347,48 +434,8 @@ bool ClueOverlay::drawDistanceClue(Information clue, bool prizeWithin)
         return paintWhole(inside);
     if (allOutside && l0 > static_cast<double>(w) / 2.0 * SQRT_2 + r)
         return paintWhole(outside);
-
-    // In double, so that no radius however large wraps round into a small circle.
-    const double h = g_overlayHalf;
-    const double rp = std::trunc(2.0 * h * r / w);
-    CluePainting painting(outside);
-    if (rp < DISC_POLYGON_RADIUS) {
-        int16_t cx = 0, cy = 0;
-        (p - c).toReducedScreen(cx, cy, w, g_overlayScale);
-        if (painting.surface() && rp >= 0.0)  // a negative radius is no disc
-            filledCircleColor(painting.surface(), cx, cy, static_cast<Sint16>(rp), inside);
-        return false;
-    }
-
-    // The disc's edge taken as its tangent at the circle point nearest the centre.
-    const double qx = p.x + r * std::cos(static_cast<double>(a));
-    const double qy = p.y + r * std::sin(static_cast<double>(a));
-    const double tx = qx - c.x, ty = qy - c.y;
-    const double ta = std::tan(static_cast<double>(a));
-    const double half = static_cast<double>(w) / 2.0;
-    const double left = c.x - half, right = c.x + half, top = c.y - half, bottom = c.y + half;
-    std::vector<Vec2> points;
-    if (d[1] <= r)
-        points.push_back(corners[1]);
-    const double leftY = qy + (tx + half) / ta;
-    if (strictlyBetween(leftY, top, bottom))
-        addIfFinite(points, left, leftY);
-    if (d[0] <= r)
-        points.push_back(corners[0]);
-    const double topX = qx + (ty + half) * ta;
-    if (strictlyBetween(topX, left, right))
-        addIfFinite(points, topX, top);
-    if (d[2] <= r)
-        points.push_back(corners[2]);
-    const double rightY = qy - (half - tx) / ta;
-    if (strictlyBetween(rightY, top, bottom))
-        addIfFinite(points, right, rightY);
-    if (d[3] <= r)
-        points.push_back(corners[3]);
-    const double bottomX = qx - (half - ty) * ta;
-    if (strictlyBetween(bottomX, left, right))
-        addIfFinite(points, bottomX, bottom);
-    painting.fillPolygon(points, inside);
+    // A negative radius is no disc: nothing lies within it.
+    paintExcluded(DiscShape(p.x, p.y, std::max(0.0, static_cast<double>(r))), prizeWithin);
     return false;
 }
 
@@ -401,58 +448,44 @@ bool ClueOverlay::drawDirectionClue(Information clue, bool prizeInside)
     const Vec2 p = clue.position();
     const float opp = oppositeBisector(s, e);
     const double l0 = (p - g_overlayCentre).length();
+    // The wedge's opening, as angleInArc measures it from s on to e.
+    double opening = static_cast<double>(e) - static_cast<double>(s);
+    for (int i = 0; opening < 0.0 && i < 64; ++i)
+        opening += static_cast<double>(TWO_PI_F);
+    const bool convex = opening <= static_cast<double>(PI_F);
 
     Vec2 corners[4];
     areaCorners(corners);
-    float a[4];
-    CornerSide side[4];
     bool anyIn = false, anyA = false, anyB = false;
     for (int i = 0; i < 4; ++i) {
-        a[i] = (corners[i] - p).angle();
-        if (angleInArc(a[i], opp, s))
-            side[i] = SIDE_A;
-        else if (angleInArc(a[i], e, opp))
-            side[i] = SIDE_B;
-        else
-            side[i] = SIDE_IN_WEDGE;
-        anyIn |= side[i] == SIDE_IN_WEDGE;
-        anyA |= side[i] == SIDE_A;
-        anyB |= side[i] == SIDE_B;
+        const float a = (corners[i] - p).angle();
+        const bool sideA = angleInArc(a, opp, s);
+        const bool sideB = !sideA && angleInArc(a, e, opp);
+        anyIn |= !sideA && !sideB;
+        anyA |= sideA;
+        anyB |= sideB;
     }
-    if (!anyA && !anyB)
+    // A convex wedge holding every corner holds the area.
+    if (!anyA && !anyB && convex)
         return paintWhole(wedgeColour);
-    if (!anyIn && l0 > static_cast<double>(g_overlayWidth) / 2.0 * SQRT_2)
+    // Seen from outside the area's circle, the area spans less than a half turn: with
+    // no corner in the wedge it lies on one side of it, or reaches round the opposite
+    // direction, or has the wedge between its corners (then the area lies on neither
+    // side alone and the opposite ray misses it).
+    if (!anyIn && l0 > static_cast<double>(g_overlayWidth) / 2.0 * SQRT_2 &&
+        (anyA != anyB || rayMeetsArea(p, opp, corners)))
         return paintWhole(outside);
 
-    // Each edge can add a crossing of either ray, the apex and its end corner, so
-    // the polygon can grow past eight points: it is kept in a vector.
-    std::vector<Vec2> points;
-    if (anyIn && (anyA != anyB)) {
-        const float t = anyA ? s : e;
-        for (int k = 0; k < 4; ++k) {
-            const bool curIn = side[EDGE_START[k]] == SIDE_IN_WEDGE;
-            const bool nextIn = side[EDGE_END[k]] == SIDE_IN_WEDGE;
-            if (curIn != nextIn)
-                addCrossing(points, p, t, k, corners);
-            if (nextIn)
-                points.push_back(corners[EDGE_END[k]]);
-        }
-    } else {
-        for (int k = 0; k < 4; ++k) {
-            const float from = a[EDGE_START[k]];
-            const float to = a[EDGE_END[k]];
-            if (angleInArc(s, from, to))
-                addCrossing(points, p, s, k, corners);
-            if (angleInArc(e, from, to)) {
-                addCrossing(points, p, e, k, corners);
-                points.push_back(p);
-            }
-            if (side[EDGE_END[k]] == SIDE_IN_WEDGE)
-                points.push_back(corners[EDGE_END[k]]);
-        }
-    }
-    CluePainting painting(outside);
-    painting.fillPolygon(points, wedgeColour);
+    // The convex wedge from s to e, or for a wider one the convex wedge from e to s
+    // beside it, with the sides swapped: each is the meeting of two half-planes
+    // through the apex, left of its first ray and right of its second.
+    const double first = convex ? s : e, second = convex ? e : s;
+    const double fx = std::cos(first), fy = std::sin(first), sx = std::cos(second), sy = std::sin(second);
+    const std::vector<HalfPlanesShape::HalfPlane> planes = {{fy, -fx, fy * p.x - fx * p.y},
+                                                            {-sy, sx, -sy * p.x + sx * p.y}};
+    double left = 0.0, right = 0.0;
+    areaReach(left, right);
+    paintExcluded(HalfPlanesShape(planes, left, right), convex ? prizeInside : !prizeInside);
     return false;
 }
 
@@ -485,15 +518,13 @@ bool ClueOverlay::drawSectorClue(Information clue, bool prizeInside)
     if (!(dx < sectorHalf + w / 2.0 - tolerance && dy < sectorHalf + w / 2.0 - tolerance))
         return paintWhole(outside);
 
-    const double x0 = clampToArea(centre.x - sectorHalf, c.x), x1 = clampToArea(centre.x + sectorHalf, c.x);
-    const double y0 = clampToArea(centre.y - sectorHalf, c.y), y1 = clampToArea(centre.y + sectorHalf, c.y);
-    // Bottom-left, top-left, top-right, bottom-right.
-    const std::vector<Sint16> xs = {sectorPixel(x0, c.x), sectorPixel(x0, c.x), sectorPixel(x1, c.x),
-                                    sectorPixel(x1, c.x)};
-    const std::vector<Sint16> ys = {sectorPixel(y1, c.y), sectorPixel(y0, c.y), sectorPixel(y0, c.y),
-                                    sectorPixel(y1, c.y)};
-    CluePainting painting(outside);
-    painting.fillPixelPolygon(xs, ys, sectorColour);
+    const std::vector<HalfPlanesShape::HalfPlane> planes = {{-1.0, 0.0, -(centre.x - sectorHalf)},
+                                                            {1.0, 0.0, centre.x + sectorHalf},
+                                                            {0.0, -1.0, -(centre.y - sectorHalf)},
+                                                            {0.0, 1.0, centre.y + sectorHalf}};
+    double left = 0.0, right = 0.0;
+    areaReach(left, right);
+    paintExcluded(HalfPlanesShape(planes, left, right), prizeInside);
     return false;
 }
 

@@ -8,6 +8,12 @@
 // the clue list, so that the next repaint of an area it still rules out paints only
 // that clue.
 //
+// A pixel is tinted only where the prize certainly cannot be: every pixel whose
+// ground (the galaxy points the target draws there) meets a shape that may hold the
+// prize stays untinted, and a shape that cannot hold it tints only the pixels whose
+// ground lies wholly inside it. So a disc smaller than a pixel leaves the pixels it
+// touches clear, and the prize's own pixel is never tinted by a clue it fulfils.
+//
 // Painting is done only when asked for: for the galaxy view in the frames in which
 // the view or the clues changed (the frames in which the view recomposes, so the
 // tint meets a fresh picture exactly once), for the minimap whenever it rebuilds.
@@ -30,9 +36,6 @@ const int GALAXY_VIEW_OVERLAY_SCALE = 1;
 const int MINIMAP_OVERLAY_SCALE = 3;
 // The tint's strength on the galaxy view's picture.
 const Uint8 REGION_LAYER_ALPHA = 63;
-// A disc whose pixel radius reaches this is drawn as its tangent line across the
-// area: a circle this large bends by less than 3 pixels over the view's width.
-const int DISC_POLYGON_RADIUS = 10000;
 // How far (in pixels of the painted area) an area may reach past a sector's edge
 // and still count as lying inside it, or overlap it and still count as outside:
 // sums of 32-bit sector centres stray by a few units in the last place, and a view

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "client/app.h"
 #include "client/input.h"
+#include "client/panels/cargo_hold_panel.h"
 #include "client/panels/clue_overlay.h"
 #include "client/panels/info_panel.h"
 #include "client/panels/minimap.h"
@@ -528,6 +530,77 @@ TEST_F(ClientLoop, ArrivingAtAliensOpensTheDialogWhichTakesTheInputUntilHomeLeav
             pushQuit();
     });
     EXPECT_EQ(phase, 5);
+}
+
+
+// Whether the middle of a slot of the cargo hold shows the free slot's grey on the
+// screen (to the 5-6-5 layout's precision).
+bool freeSlot(int slot)
+{
+    const uint32_t rgb = rgbAt(Screen::surface(), CARGO_PANEL_X + CARGO_SLOT_WIDTH * slot + 16, CARGO_PANEL_Y + 16);
+    const uint32_t grey = CARGO_EMPTY_SLOT_COLOUR >> 8;
+    for (int shift : {0, 8, 16})
+        if (std::abs(static_cast<int>((rgb >> shift) & 0xff) - static_cast<int>((grey >> shift) & 0xff)) > 8)
+            return false;
+    return true;
+}
+
+// A Cargo upgrade and a sale show in the hold within two frames: the upgrade's new
+// slots as grey squares, the sold artifact's slot as a free one again.
+TEST_F(ClientLoop, ACargoUpgradeAndASaleShowInTheHoldWithinTwoFrames)
+{
+    int phase = 0, since = 0;
+    run([&](ClientFrameKind, int frame) {
+        Player* player = localPlayer();
+        ++since;
+        switch (phase) {
+        case 0:
+            if (frame == 2) {
+                EXPECT_FALSE(freeSlot(1));  // capacity 1: one slot
+                player->raiseLevel(UPGRADE_CARGO);
+                player->raiseLevel(UPGRADE_CARGO);
+                phase = 1;
+                since = 0;
+            }
+            break;
+        case 1:
+            if (freeSlot(1) && freeSlot(2)) {
+                EXPECT_LE(since, 2);
+                addToCargo(Artifact(3));
+                addToCargo(Artifact(4));
+                phase = 2;
+                since = 0;
+            }
+            break;
+        case 2:
+            if (!freeSlot(1)) {
+                EXPECT_FALSE(freeSlot(0));
+                // Sold as the shop sells: the cash in, the artifact out.
+                player->addCash(static_cast<float>(Artifact(3).price(RACE_ANCIENT)));
+                removeFromCargo(Artifact(3));
+                phase = 3;
+                since = 0;
+            }
+            break;
+        case 3:
+            if (freeSlot(1)) {
+                EXPECT_LE(since, 2);
+                EXPECT_FALSE(freeSlot(0));  // the artifact kept moves up
+                EXPECT_FALSE(freeSlot(3));  // beyond the capacity of 3
+                pushQuit();
+                phase = 4;
+            }
+            break;
+        default:
+            break;
+        }
+        if (since > 5 && phase < 4) {
+            ADD_FAILURE() << "phase " << phase << " not shown after " << since << " frames";
+            pushQuit();
+            phase = 5;
+        }
+    });
+    EXPECT_EQ(phase, 4);
 }
 
 }  // namespace

@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "client/panels/clue_overlay.h"
+#include "client/panels/minimap.h"
 #include "client/screen.h"
 #include "client/views/galaxy_view.h"
 #include "client/views/navigator.h"
@@ -41,6 +43,15 @@ struct Point {
     int x;
     int y;
 };
+
+// The middle of what a pixel of PIXEL_VIEW shows, in galaxy units from the centre:
+// the view truncates toward zero, so pixel 240 + k holds [k, k + 1] right of the
+// centre, [k - 1, k] left of it, and pixel 240 the doubled [-1, 1].
+double viewPixelCentre(int pixel)
+{
+    const int k = pixel - 240;
+    return k > 0 ? k + 0.5 : (k < 0 ? k - 0.5 : 0.0);
+}
 
 // The overlay on the dummy driver with the window open and no clues; the view is
 // the whole galaxy unless a test moves it.
@@ -168,22 +179,23 @@ TEST_F(ClueOverlayTest, AClueRulingOutTheWholeViewTintsItAllAndMovesToTheFront)
     }
 }
 
-// A disc of pixel radius 9999 is a circle; from 10000 on its edge is a straight line.
-// With the disc's rightmost point at the view's centre column, a circle leaves the
-// pixels just left of the centre in the top row outside (it bends by 2.9 pixels over
-// 240 rows), the line takes them in.
-TEST_F(ClueOverlayTest, PixelRadius9999IsACircleAnd10000ItsTangent)
+// A disc's edge is its circle at every radius, however large: with the disc's
+// rightmost point at the view's centre, the circle bends away by 2.9 pixels over 240
+// rows, and the top row's pixels just left of the centre stay clear while those a
+// little farther in are ruled out.
+TEST_F(ClueOverlayTest, ADiscIsDrawnAsItsCircleAtEveryRadius)
 {
     viewAt(Vec2(0.0f, 0.0f), PIXEL_VIEW);
-    for (float r : {9999.0f, 10000.0f}) {
+    for (float r : {9999.0f, 10000.0f, 100000.0f}) {
         clearInformation();
         addInformation(clueAt(CLUE_NOT_WITHIN, Vec2(-r, 0.0f), r));
         ClueOverlay::update(false);
-        const bool polygon = r >= 10000.0f;
-        EXPECT_EQ(region(238, 0) == EXCLUSION_PIXEL, polygon) << r;
-        EXPECT_EQ(region(238, 479) == EXCLUSION_PIXEL, polygon) << r;
+        const bool bent = r < 100000.0f;  // 0.3 pixels at the largest
+        EXPECT_EQ(region(238, 0) == EXCLUSION_PIXEL, !bent) << r;
+        EXPECT_EQ(region(238, 479) == EXCLUSION_PIXEL, !bent) << r;
+        EXPECT_EQ(region(235, 0), EXCLUSION_PIXEL) << r;
         EXPECT_EQ(region(235, 240), EXCLUSION_PIXEL) << r;
-        EXPECT_EQ(region(245, 240), 0u) << r;
+        EXPECT_EQ(region(241, 240), 0u) << r;
     }
 }
 
@@ -214,13 +226,16 @@ TEST_F(ClueOverlayTest, ATwoRayWedgeNeedingMoreThanEightPointsIsDrawnWhole)
     addInformation(clueAt(CLUE_NOT_IN_DIRECTION, apex, s, e));
     ClueOverlay::update(false);
     const double ex = std::cos(static_cast<double>(e)), ey = std::sin(static_cast<double>(e));
+    const double sx = std::cos(static_cast<double>(s)), sy = std::sin(static_cast<double>(s));
     int wrong = 0, shaded = 0;
     for (int y = 0; y < 480; ++y) {
         for (int x = 0; x < 480; ++x) {
             // Signed distance from the upper ray's line: positive inside the wedge.
-            const double dx = x - 240 + 0.5 - apex.x, dy = y - 240 + 0.5 - apex.y;
+            const double dx = viewPixelCentre(x) - apex.x, dy = viewPixelCentre(y) - apex.y;
             const double side = dx * ey - dy * ex;
-            if (std::fabs(side) <= 2.0)
+            // Pixels along either ray are the edge's own (the lower one grazes the
+            // corner pixel).
+            if (std::fabs(side) <= 2.0 || std::fabs(dx * sy - dy * sx) <= 2.0)
                 continue;
             const bool excluded = region(x, y) == EXCLUSION_PIXEL;
             wrong += excluded != (side > 0.0);
@@ -346,8 +361,10 @@ TEST_F(ClueOverlayTest, OverlappingCluesShareOneRegionAndOneOutline)
             outlined.push_back(x);
     ASSERT_EQ(outlined.size(), 2u);
     EXPECT_EQ(excludedPixels(rect(0, 240, 480, 1)), outlined[1] - outlined[0] + 1);
-    EXPECT_NEAR(outlined[0], 240 - 50 - 80, 1);
-    EXPECT_NEAR(outlined[1], 240 + 50 + 80, 1);
+    // The union reaches from -130 to 130; the outermost pixels wholly inside it hold
+    // [-129, -128] and [128, 129].
+    EXPECT_EQ(outlined[0], 240 - 128);
+    EXPECT_EQ(outlined[1], 240 + 128);
 }
 
 // On the galaxy view, the tint meets a freshly composed picture exactly once: in the
@@ -396,6 +413,218 @@ TEST_F(ClueOverlayTest, TheGalaxyViewIsTintedOncePerComposition)
     GalaxyView::draw();
     Navigator::clearCluesChanged();
     EXPECT_EQ(pixelBytes(GalaxyView::surface(), wholeView()), tinted);
+}
+
+
+// Where the prize may lie by one clue, as the clue engine means it: within the disc
+// (distance below the radius) or not, inside the wedge (angleInArc) or not, inside
+// the sector's square or not.
+bool prizeMayLie(const Information& clue, const Vec2& q)
+{
+    const Vec2 p = clue.position();
+    switch (clue.type()) {
+    case CLUE_WITHIN: return (q - p).length() <= clue.value1();
+    case CLUE_NOT_WITHIN: return (q - p).length() >= clue.value1();
+    case CLUE_IN_DIRECTION:
+    case CLUE_NOT_IN_DIRECTION: {
+        const bool in = angleInArc((q - p).angle(), clue.value1(), clue.value2());
+        return in == (clue.type() == CLUE_IN_DIRECTION);
+    }
+    case CLUE_IN_SECTOR:
+    case CLUE_NOT_IN_SECTOR: {
+        SectorPath path;
+        int n = 0;
+        for (int32_t code = static_cast<int32_t>(clue.value1()), div = 1000000; n < 7 && code / div % 10 != 0;
+             div /= 10, ++n)
+            path[n] = code / div % 10;
+        const Vec2 c = sectorCentre(path, n);
+        const float half = viewWidthAtDepth(n) / 2.0f;
+        const bool in = std::fabs(q.x - c.x) < half && std::fabs(q.y - c.y) < half;
+        return in == (clue.type() == CLUE_IN_SECTOR);
+    }
+    default: return true;
+    }
+}
+
+// One painting target: the galaxy view on an area, or the minimap.
+struct Target {
+    const char* name;
+    bool minimap;
+    Vec2 centre;
+    float width;
+};
+
+// Paints one clue for the target and gives the pixel the target shows a point at.
+class OnePainting {
+public:
+    OnePainting(const Target& t, const Information& clue) : m_target(t)
+    {
+        clearInformation();
+        addInformation(clue);
+        if (!t.minimap)
+            viewAt(t.centre, t.width);
+        ClueOverlay::update(t.minimap);
+    }
+    // False when the target does not show the point.
+    bool pixelOf(const Vec2& q, int& x, int& y) const
+    {
+        if (m_target.minimap)
+            return minimapPixel(q, x, y);
+        (q - m_target.centre).toScreen(x, y, m_target.width);
+        return x >= 0 && x < 480 && y >= 0 && y < 480;
+    }
+    int size() const { return m_target.minimap ? 160 : 480; }
+
+private:
+    Target m_target;
+};
+
+// The prize's own pixel is never tinted by a clue it fulfils: prizes placed just
+// inside what each clue allows, all round its edge, on the galaxy view at depths 0
+// to 2 and on the minimap. Discs smaller than a pixel leave the pixels they touch
+// clear and rule out everything else.
+TEST_F(ClueOverlayTest, ThePrizesPixelIsNeverTintedByAClueItFulfils)
+{
+    const Vec2 spot(12345.6f, -2345.6f);  // no pixel or sector edge of its own
+    SectorPath sectorPath;
+    sectorPath[0] = 5;  // the sector at depth 2 that holds the spot
+    sectorPath[1] = 6;
+    const Vec2 sector = sectorCentre(sectorPath, 2);
+    const float sectorHalf = viewWidthAtDepth(2) / 2.0f;
+    const std::vector<Target> targets = {
+        {"view at depth 0", false, Vec2(0.0f, 0.0f), viewWidthAtDepth(0)},
+        {"view at depth 1", false, spot + Vec2(1234.5f, -987.6f), viewWidthAtDepth(1)},
+        {"view at depth 2", false, spot + Vec2(-321.0f, 456.7f), viewWidthAtDepth(2)},
+        {"minimap", true, Vec2(0.0f, 0.0f), FULL_VIEW_WIDTH},
+    };
+    struct Case {
+        const char* name;
+        Information clue;
+        // A prize position on the allowed side of the edge, for a step 0..63 round it.
+        std::function<Vec2(int)> prize;
+    };
+    const double turn = 2.0 * 3.14159265358979;
+    auto onCircle = [spot, turn](float r) {
+        return [spot, r, turn](int i) {
+            const double a = turn * i / 64.0;
+            return spot + Vec2(static_cast<float>(r * std::cos(a)), static_cast<float>(r * std::sin(a)));
+        };
+    };
+    // Along the wedge's rays from the apex, a hair's breadth to the allowed side.
+    auto alongRays = [spot](float s, float e, float side) {
+        return [spot, s, e, side](int i) {
+            const double t = (i % 2 == 0 ? s : e) + (i % 2 == 0 ? side : -side);
+            const double d = 30.0 + 400.0 * (i / 2);
+            return spot + Vec2(static_cast<float>(d * std::cos(t)), static_cast<float>(d * std::sin(t)));
+        };
+    };
+    // Along the sector's four edges, 0.02 light years to the allowed side.
+    auto alongEdges = [sector, sectorHalf](float side) {
+        return [sector, sectorHalf, side](int i) {
+            const float along = sectorHalf * (i / 4 / 8.0f - 1.0f) * 0.999f;
+            const float across = sectorHalf + side;
+            switch (i % 4) {
+            case 0: return sector + Vec2(across, along);
+            case 1: return sector + Vec2(-across, along);
+            case 2: return sector + Vec2(along, across);
+            default: return sector + Vec2(along, -across);
+            }
+        };
+    };
+    const float s = SECTOR_BOUNDS_8[1], e = SECTOR_BOUNDS_8[2];
+    const std::vector<Case> cases = {
+        {"within a tenth of a depth-0 pixel", clueAt(CLUE_WITHIN, spot, 20.0f), onCircle(19.99f)},
+        {"within half a minimap pixel", clueAt(CLUE_WITHIN, spot, 300.0f), onCircle(299.9f)},
+        {"within a few pixels, on the rim", clueAt(CLUE_WITHIN, spot, 1500.0f), onCircle(1499.9f)},
+        {"not within a few pixels, on the rim", clueAt(CLUE_NOT_WITHIN, spot, 1500.0f), onCircle(1500.1f)},
+        {"not within a sub-pixel disc", clueAt(CLUE_NOT_WITHIN, spot, 20.0f), onCircle(20.01f)},
+        {"in a wedge, by its rays", clueAt(CLUE_IN_DIRECTION, spot, s, e), alongRays(s, e, 1e-3f)},
+        {"not in a wedge, by its rays", clueAt(CLUE_NOT_IN_DIRECTION, spot, s, e), alongRays(s, e, -1e-3f)},
+        {"in a sector, by its edges", clueAt(CLUE_IN_SECTOR, spot, 5600000.0f), alongEdges(-0.02f)},
+        {"not in a sector, by its edges", clueAt(CLUE_NOT_IN_SECTOR, spot, 5600000.0f), alongEdges(0.02f)},
+    };
+    for (const Target& t : targets) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(t.name) + ", " + c.name);
+            const OnePainting painting(t, c.clue);
+            int shown = 0;
+            for (int i = 0; i < 64; ++i) {
+                const Vec2 prize = c.prize(i);
+                ASSERT_TRUE(prizeMayLie(c.clue, prize)) << i;
+                int x = 0, y = 0;
+                if (!painting.pixelOf(prize, x, y))
+                    continue;
+                ++shown;
+                EXPECT_EQ(region(x, y), 0u) << "prize " << i << " at pixel " << x << "," << y;
+            }
+            EXPECT_GT(shown, 0);
+        }
+        // The small disc rules out all but the few pixels it touches (at most 3 x 3
+        // where it spans two pixels, at depth 2).
+        const OnePainting tiny(t, clueAt(CLUE_WITHIN, spot, 20.0f));
+        int x = 0, y = 0;
+        if (tiny.pixelOf(spot, x, y)) {
+            const int size = tiny.size();
+            EXPECT_GE(excludedPixels(rect(0, 0, size, size)), size * size - 9) << t.name;
+        }
+    }
+}
+
+// Away from the shapes' edges the pictures are what the clues say: every pixel all
+// of whose ground, and that of its neighbours, lies on one side of the clue is tinted
+// exactly when that side is ruled out; only the pixels along the edges are left to
+// the rounding.
+TEST_F(ClueOverlayTest, AwayFromTheEdgesEveryPixelShowsTheClue)
+{
+    const Vec2 spot(12345.6f, -2345.6f);
+    const std::vector<Target> targets = {
+        {"view at depth 0", false, Vec2(0.0f, 0.0f), viewWidthAtDepth(0)},
+        {"view at depth 2", false, spot + Vec2(-321.0f, 456.7f), viewWidthAtDepth(2)},
+        {"minimap", true, Vec2(0.0f, 0.0f), FULL_VIEW_WIDTH},
+    };
+    const std::vector<Information> clues = {
+        clueAt(CLUE_WITHIN, spot, 30000.0f),
+        clueAt(CLUE_NOT_WITHIN, spot + Vec2(-500.0f, 300.0f), 2500.0f),
+        clueAt(CLUE_IN_DIRECTION, spot, SECTOR_BOUNDS_4[1], SECTOR_BOUNDS_4[2]),
+        clueAt(CLUE_NOT_IN_DIRECTION, spot + Vec2(3000.0f, 0.0f), SECTOR_BOUNDS_8[5], SECTOR_BOUNDS_8[6]),
+        clueAt(CLUE_IN_SECTOR, spot, 6000000.0f),
+        clueAt(CLUE_NOT_IN_SECTOR, spot, 6230000.0f),
+    };
+    for (const Target& t : targets) {
+        for (const Information& clue : clues) {
+            SCOPED_TRACE(std::string(t.name) + ", type " + std::to_string(clue.type()));
+            const OnePainting painting(t, clue);
+            const int size = painting.size();
+            // Per pixel: 1 where all sampled ground is allowed, 2 where all is ruled
+            // out, 3 where both occur; four samples a view pixel on each axis.
+            std::vector<int> verdict(static_cast<size_t>(size * size), 0);
+            for (int j = 0; j < 1920; ++j) {
+                for (int i = 0; i < 1920; ++i) {
+                    const Vec2 q = t.centre + Vec2(t.width * ((i + 0.5f) / 1920.0f - 0.5f),
+                                                   t.width * ((j + 0.5f) / 1920.0f - 0.5f));
+                    int x = 0, y = 0;
+                    if (painting.pixelOf(q, x, y))
+                        verdict[static_cast<size_t>(y * size + x)] |= prizeMayLie(clue, q) ? 1 : 2;
+                }
+            }
+            int away = 0, wrong = 0;
+            for (int y = 1; y + 1 < size; ++y) {
+                for (int x = 1; x + 1 < size; ++x) {
+                    const int v = verdict[static_cast<size_t>(y * size + x)];
+                    bool uniform = v == 1 || v == 2;
+                    for (int dy = -1; dy <= 1 && uniform; ++dy)
+                        for (int dx = -1; dx <= 1 && uniform; ++dx)
+                            uniform = verdict[static_cast<size_t>((y + dy) * size + x + dx)] == v;
+                    if (!uniform)
+                        continue;
+                    ++away;
+                    wrong += (region(x, y) == EXCLUSION_PIXEL) != (v == 2);
+                }
+            }
+            EXPECT_EQ(wrong, 0);
+            EXPECT_GT(away, size * size / 2);
+        }
+    }
 }
 
 }  // namespace

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "world/cargo.h"
+#include "world/player.h"
 
 namespace {
 
@@ -59,19 +62,35 @@ TEST_F(CargoTest, RemoveKeepsTheOrder)
     EXPECT_TRUE(getCargo().empty());
 }
 
-TEST_F(CargoTest, ChangedFlag)
+// Every change of what the hold shows raises the flag by itself, with no artifact
+// built without an id in between: a pick-up, a sale or trade, a new game's emptying,
+// a change of the Cargo level. What changes nothing leaves it down.
+TEST_F(CargoTest, EveryChangeOfTheHoldRaisesTheChangedFlagItself)
 {
-    takeCargoChanged();
-    addToCargo(Artifact(0));
-    EXPECT_TRUE(takeCargoChanged());
-    EXPECT_FALSE(takeCargoChanged());
-
-    // Removing and clearing leave the flag for the next artifact built without an id.
-    removeFromCargo(Artifact(0));
-    clearCargo();
-    EXPECT_FALSE(takeCargoChanged());
+    Player player;
+    struct Case {
+        const char* name;
+        std::function<void()> change;
+        bool raises;
+    };
+    const std::vector<Case> cases = {
+        {"pick-up", [] { addToCargo(Artifact(0)); }, true},
+        {"sale of a carried artifact", [] { removeFromCargo(Artifact(0)); }, true},
+        {"removing an id not carried", [] { removeFromCargo(Artifact(77)); }, false},
+        {"emptying the hold", [] { clearCargo(); }, true},
+        {"buying the Cargo upgrade", [&player] { player.raiseLevel(UPGRADE_CARGO); }, true},
+        {"setting a new Cargo level", [&player] { player.setLevel(UPGRADE_CARGO, 5); }, true},
+        {"setting the same Cargo level", [&player] { player.setLevel(UPGRADE_CARGO, 5); }, false},
+        {"another upgrade", [&player] { player.raiseLevel(UPGRADE_SPEED); }, false},
+    };
+    for (const Case& c : cases) {
+        takeCargoChanged();
+        c.change();
+        EXPECT_EQ(takeCargoChanged(), c.raises) << c.name;
+        EXPECT_FALSE(takeCargoChanged()) << c.name;
+    }
     Artifact none;
-    EXPECT_TRUE(takeCargoChanged());
+    EXPECT_TRUE(takeCargoChanged()) << "an artifact built without an id";
 }
 
 }  // namespace
