@@ -266,7 +266,9 @@ TEST(ServerRealTime, SilenceDropCountdownAndTheNewGamesKickFollowTheRealClock)
                     EXPECT_GE(at - win, RESTART_DELAY_S * 1000);
                     line = "ARTI";
                 }
-                seen.push_back(line);
+                // The joins of the later captains may still be among the unread.
+                if (line.compare(0, 5, "JOIN ") != 0)
+                    seen.push_back(line);
             }
             return !seen.empty() && seen.back() == "ARTI";
         },
