@@ -12,6 +12,7 @@
 
 #include "net/server.h"
 #include "net/server_log.h"
+#include "net/wire.h"
 #include "tests/harness/server_harness.h"
 #include "tests/support/log_capture.h"
 #include "world/prize.h"
@@ -126,46 +127,71 @@ protected:
 
 }  // namespace
 
-TEST_F(ServerOnAFakeClock, CountdownNewGameKicksAndSilenceDropComeAtTheirExactMilliseconds)
+TEST_F(ServerOnAFakeClock, CountdownNewGamesKicksAndSilenceDropsComeAtTheirExactMilliseconds)
 {
     startLoop(true);
-    // Three captains, all taken in at millisecond 0: the winner, who flies; the idle
-    // one, who only keeps its line alive (and wins the second time); the silent one.
-    TestClient winnerClient, idleClient, silentClient;
+    // Taken in at millisecond 0: the winner, who flies; the idle one, who only keeps
+    // its line alive (and wins the second time); a silent one; and two that never
+    // join, one silent, one keeping its line alive.
+    TestClient winnerClient, idleClient, silentClient, unjoinedSilentClient, unjoinedClient, lateClient;
     const size_t winner = connect(winnerClient);
     const size_t idle = connect(idleClient);
     const size_t silent = connect(silentClient);
+    const size_t unjoinedSilent = connect(unjoinedSilentClient);
+    const size_t unjoined = connect(unjoinedClient);
     ASSERT_FALSE(HasFailure());
     for (size_t position : {winner, idle, silent})
         ASSERT_TRUE(m_server.handleLine(position, "JOIN 329"));
-    const int32_t idleId = m_server.connection(idle).id();
-    const int32_t silentId = m_server.connection(silent).id();
+    const auto idOf = [&](size_t position) { return std::to_string(m_server.connection(position).id()); };
+    const std::string winnerId = idOf(winner), idleId = idOf(idle), silentId = idOf(silent);
+    const std::string unjoinedSilentId = idOf(unjoinedSilent), unjoinedId = idOf(unjoined);
+    const std::string winnerName = m_server.connection(winner).name();
     const std::string idleName = m_server.connection(idle).name();
     m_written.clear();
 
+    size_t late = 0;
+    std::string lateId;
+    std::string secondGameSetup;
     const auto feed = [&](uint32_t ms) {
+        // Those that stay answer a ping a second; the silent ones never do.
+        if (ms % 1000 == 0) {
+            for (size_t position = 0; position < m_server.connectionCount(); ++position) {
+                if (idOf(position) != silentId && idOf(position) != unjoinedSilentId) {
+                    ASSERT_TRUE(m_server.handleLine(position, "PONG"));
+                }
+            }
+        }
         if (ms == 1000) {
             ASSERT_TRUE(m_server.handleLine(winner, "SHIP " + shipPayload(0)));
             ASSERT_TRUE(m_server.handleLine(winner, "SHIP " + shipPayload(1)));
             ASSERT_TRUE(m_server.handleLine(winner, "PLUN 31250"));
         }
-        // The two that stay answer a ping a second; the silent one never does.
-        if (ms % 1000 == 0) {
-            ASSERT_TRUE(m_server.handleLine(winner, "PONG"));
-            ASSERT_TRUE(m_server.handleLine(idle, "PONG"));
-        }
         if (ms == 2950) {
             ASSERT_TRUE(m_server.handleLine(winner, "VICT"));
         }
-        // Ten seconds into the countdown a second win starts it again from 30.
+        // Ten seconds into the countdown a second win starts it again from 30 (the idle
+        // one keeps its place: only later ones were dropped).
         if (ms == 12950) {
             ASSERT_TRUE(m_server.handleLine(idle, "VICT"));
         }
         if (ms == 42950) {
             EXPECT_EQ(m_server.plunderList(), std::vector<std::string>{"31250"});
         }
+        // The next game: the winner, active no more, sends only the ship its client
+        // sends on the setup; one who joins during the game does the same, and wins.
+        if (ms == 44000) {
+            ASSERT_EQ(m_server.connectionCount(), 1u);
+            EXPECT_TRUE(m_server.plunderList().empty());
+            secondGameSetup = getGameSetup();
+            ASSERT_TRUE(m_server.handleLine(0, "SHIP " + shipPayload(2)));
+            late = connect(lateClient);
+            lateId = idOf(late);
+            ASSERT_TRUE(m_server.handleLine(late, "JOIN 329"));
+            ASSERT_TRUE(m_server.handleLine(late, "SHIP " + shipPayload(3)));
+            ASSERT_TRUE(m_server.handleLine(late, "VICT"));
+        }
     };
-    runTo(45000, feed);
+    runTo(76000, feed);
     ASSERT_FALSE(HasFailure());
 
     // The request is taken in the pass at 2950 ms, in second 2; the notices go by
@@ -173,9 +199,11 @@ TEST_F(ServerOnAFakeClock, CountdownNewGameKicksAndSilenceDropComeAtTheirExactMi
     const std::vector<PassLine> expected = {
         {3000, "<< WAIT 30"},
         {8000, "<< WAIT 25"},
-        // Last heard at 0 ms: more than 10000 ms of silence first at 10050.
-        {10050, "[" + std::to_string(silentId) + "] >> DEAD "},
-        {10050, "<< PART " + std::to_string(silentId)},
+        // Last heard at 0 ms: more than 10000 ms of silence first at 10050, the later
+        // connection first; only the one that joined is announced.
+        {10050, "[" + unjoinedSilentId + "] >> DEAD "},
+        {10050, "[" + silentId + "] >> DEAD "},
+        {10050, "<< PART " + silentId},
         // The second win, taken at 12950 ms in second 12.
         {13000, "<< WAIT 30"},
         {18000, "<< WAIT 25"},
@@ -183,17 +211,34 @@ TEST_F(ServerOnAFakeClock, CountdownNewGameKicksAndSilenceDropComeAtTheirExactMi
         {28000, "<< WAIT 15"},
         {33000, "<< WAIT 10"},
         {38000, "<< WAIT 5"},
-        // Second 42 is the deadline; the first pass past it starts the game, and the
-        // idle one, with nothing but its join since the last game, is kicked.
-        {43000, "[" + std::to_string(idleId) + "] << KICK Inactivity"},
+        // Second 42 is the deadline; the first pass past it starts the game. Whoever
+        // did nothing but join since the last game is kicked, last accepted first; one
+        // that never joined is kicked without a name but still announced.
+        {43000, "[" + unjoinedId + "] << KICK Inactivity"},
+        {43000, "<< BROA  has been kicked for inactivity."},
+        {43000, "<< PART " + unjoinedId},
+        {43000, "[" + idleId + "] << KICK Inactivity"},
         {43000, "<< BROA " + idleName + " has been kicked for inactivity."},
-        {43000, "<< PART " + std::to_string(idleId)},
-        {43000, "<< ARTI " + getGameSetup()},
+        {43000, "<< PART " + idleId},
+        {43000, "<< ARTI " + secondGameSetup},
+        {44000, "[" + lateId + "] >> CONN "},
+        {44000, "[" + lateId + "] << BROA " + welcomeText()},
+        // The late one's win, taken in second 44.
+        {45000, "<< WAIT 30"},
+        {50000, "<< WAIT 25"},
+        {55000, "<< WAIT 20"},
+        {60000, "<< WAIT 15"},
+        {65000, "<< WAIT 10"},
+        {70000, "<< WAIT 5"},
+        {75000, "[" + winnerId + "] << KICK Inactivity"},
+        {75000, "<< BROA " + winnerName + " has been kicked for inactivity."},
+        {75000, "<< PART " + winnerId},
+        {75000, "<< ARTI " + getGameSetup()},
     };
     EXPECT_EQ(m_written, expected);
     EXPECT_EQ(m_loop->restartCountdown(), -1);
-    EXPECT_TRUE(m_server.plunderList().empty());
     ASSERT_EQ(m_server.connectionCount(), 1u);
+    EXPECT_EQ(std::to_string(m_server.connection(0).id()), lateId);
     EXPECT_EQ(m_server.connection(0).activity(), 0);
 }
 
