@@ -6,7 +6,6 @@
 #include <thread>
 
 #include "net/names.h"
-#include "net/sender.h"
 #include "net/server_log.h"
 #include "net/wire.h"
 #include "world/galaxy.h"
@@ -16,43 +15,16 @@
 
 namespace {
 
-// The server's clocks run g_timeScale times faster than real time, from the moment
-// runServer starts them; 1 outside tests.
-double g_timeScale = 1.0;
-std::chrono::steady_clock::time_point g_clockStart = std::chrono::steady_clock::now();
-std::time_t g_wallStart = 0;
+int64_t wallClockSeconds() { return static_cast<int64_t>(std::time(nullptr)); }
 
-double scaledMsSinceStart()
+uint32_t steadyServerTicks()
 {
-    std::chrono::duration<double, std::milli> real = std::chrono::steady_clock::now() - g_clockStart;
-    return real.count() * g_timeScale;
+    static const auto start = std::chrono::steady_clock::now();
+    auto elapsed = std::chrono::steady_clock::now() - start;
+    return static_cast<uint32_t>(std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count());
 }
 
-uint32_t serverTicks() { return static_cast<uint32_t>(static_cast<uint64_t>(scaledMsSinceStart())); }
-
-// Whole wall-clock seconds, as the countdown and the uptime notice read them.
-int64_t serverSeconds()
-{
-    if (g_timeScale == 1.0)
-        return static_cast<int64_t>(std::time(nullptr));
-    return static_cast<int64_t>(g_wallStart) + static_cast<int64_t>(scaledMsSinceStart() / 1000.0);
-}
-
-void startServerClock(double scale)
-{
-    g_timeScale = scale;
-    g_clockStart = std::chrono::steady_clock::now();
-    g_wallStart = std::time(nullptr);
-    setTickSource(serverTicks);
-}
-
-void sleepOnePass()
-{
-    double ms = SERVER_LOOP_SLEEP_MS / g_timeScale;
-    if (ms < 1.0)
-        ms = 1.0;
-    std::this_thread::sleep_for(std::chrono::duration<double, std::milli>(ms));
-}
+void threadSleepMs(uint32_t ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
 // The whole line as queued: command, blank, payload.
 size_t lineLength(const std::string& command, const std::string& payload)
@@ -90,26 +62,7 @@ std::vector<std::string> plunderReplayBatches(const std::vector<std::string>& en
     return batches;
 }
 
-double serverTimeScaleFromEnvironment()
-{
-    const char* text = std::getenv(SERVER_TIME_SCALE_VARIABLE);
-    if (!text || !*text)
-        return 1.0;
-    char* end = nullptr;
-    double scale = std::strtod(text, &end);
-    if (end == text || *end != '\0' || !(scale >= 1.0) || scale > SERVER_TIME_SCALE_MAX) {
-        logLine(std::string("Ignoring ") + SERVER_TIME_SCALE_VARIABLE + "=" + text +
-                ": the time scale must be a number from 1 to 1000");
-        return 1.0;
-    }
-    return scale;
-}
-
-bool serverStatsFromEnvironment()
-{
-    const char* text = std::getenv(SERVER_STATS_VARIABLE);
-    return text && *text && std::string(text) != "0";
-}
+ServerClock realServerClock() { return ServerClock{wallClockSeconds, steadyServerTicks, threadSleepMs}; }
 
 GameServer::GameServer()
     : m_port(SERVER_PORT), m_address(), m_listener(nullptr), m_plunderBytes(0), m_restartRequested(false),
@@ -216,23 +169,41 @@ void GameServer::sendToAllBut(size_t position, const std::string& command, const
     }
 }
 
-void GameServer::dropConnection(size_t position)
+void GameServer::removePeer(size_t position, PeerExit exit)
 {
-    Connection connection = m_peers[position].connection;
-    logMessage(&connection, true, CMD_DEAD, "");
+    Connection leaving = m_peers[position].connection;
     m_peers.erase(m_peers.begin() + static_cast<std::ptrdiff_t>(position));
-    connection.close();
-    if (!connection.name().empty()) {
-        releaseCaptainName(connection.name());
-        sendToAll(CMD_PART, idPayload(connection.id()));
+    switch (exit) {
+    case EXIT_DROPPED:
+        logMessage(&leaving, true, CMD_DEAD, "");
+        leaving.close();
+        break;
+    case EXIT_PARTED:
+        leaving.close();
+        break;
+    case EXIT_KICKED_INACTIVE:
+    case EXIT_REFUSED: {
+        const char* reason = exit == EXIT_REFUSED ? KICK_REASON_SERVER_FULL : KICK_REASON_INACTIVITY;
+        queueKick(leaving, reason);
+        logMessage(&leaving, false, CMD_KICK, reason);
+        flushAndCloseAfterSending(leaving);
+        break;
     }
+    }
+    if (exit == EXIT_REFUSED)
+        return;
+    releaseCaptainName(leaving.name());
+    if (exit == EXIT_KICKED_INACTIVE)
+        sendToAll(CMD_BROA, inactivityKickText(leaving.name()));
+    if (exit != EXIT_DROPPED || !leaving.name().empty())
+        sendToAll(CMD_PART, idPayload(leaving.id()));
 }
 
 void GameServer::dropSilentConnections()
 {
     for (size_t i = m_peers.size(); i-- > 0;) {
         if (m_peers[i].connection.msSinceReceive() > SILENCE_TIMEOUT_MS)
-            dropConnection(i);
+            removePeer(i, EXIT_DROPPED);
     }
 }
 
@@ -240,7 +211,7 @@ void GameServer::flushConnections()
 {
     for (size_t i = m_peers.size(); i-- > 0;) {
         if (!m_peers[i].connection.flush())
-            dropConnection(i);
+            removePeer(i, EXIT_DROPPED);
     }
 }
 
@@ -248,18 +219,10 @@ void GameServer::kickInactiveConnections()
 {
     for (size_t i = m_peers.size(); i-- > 0;) {
         Connection& connection = m_peers[i].connection;
-        if (connection.activityAboveOne()) {
+        if (connection.activityAboveOne())
             connection.countActivity(false);
-            continue;
-        }
-        queueKick(connection, KICK_REASON_INACTIVITY);
-        logMessage(&connection, false, CMD_KICK, KICK_REASON_INACTIVITY);
-        Connection kicked = connection;
-        m_peers.erase(m_peers.begin() + static_cast<std::ptrdiff_t>(i));
-        flushAndCloseAfterSending(kicked);
-        releaseCaptainName(kicked.name());
-        sendToAll(CMD_BROA, inactivityKickText(kicked.name()));
-        sendToAll(CMD_PART, idPayload(kicked.id()));
+        else
+            removePeer(i, EXIT_KICKED_INACTIVE);
     }
 }
 
@@ -289,69 +252,100 @@ void GameServer::processIncoming()
     }
 }
 
+const GameServer::ReceivedCommand GameServer::RECEIVED_COMMANDS[] = {
+    {CMD_PING, &GameServer::handlePing}, {CMD_PONG, &GameServer::handlePong}, {CMD_JOIN, &GameServer::handleJoin},
+    {CMD_SHIP, &GameServer::handleShip}, {CMD_PART, &GameServer::handlePart}, {CMD_PLUN, &GameServer::handlePlun},
+    {CMD_TALK, &GameServer::handleTalk}, {CMD_VICT, &GameServer::handleVict},
+};
+
 bool GameServer::handleLine(size_t position, const std::string& line)
 {
     Connection& sender = m_peers[position].connection;
     sender.markReceived();
     WireLine split = splitServerLine(line);
-    const std::string& command = split.command;
-    const std::string& payload = split.payload;
-    logMessage(&sender, true, command, payload);
+    logMessage(&sender, true, split.command, split.payload);
 
     // A carriage return inside a line could end it early at a peer that reads lines the
     // usual way, so nothing holding one is handled or passed on (a received line never
     // holds "\n").
     if (line.find('\r') != std::string::npos) {
-        logDrop(sender, command + " line holding a carriage return: not handled");
+        logDrop(sender, split.command + " line holding a carriage return: not handled");
         return true;
     }
+    for (const ReceivedCommand& entry : RECEIVED_COMMANDS) {
+        if (split.command == entry.command)
+            return (this->*entry.handler)(position, split.payload, line);
+    }
+    // Unknown commands, and lines too short to hold one, are only logged (above).
+    return true;
+}
 
-    if (command == CMD_PING) {
-        queuePong(sender);
-        logMessage(&sender, false, CMD_PONG, "");
-    } else if (command == CMD_JOIN) {
-        return handleJoin(position, payload);
-    } else if (command == CMD_SHIP) {
-        std::string relayed = idPayload(sender.id(), payload);
-        if (lineLength(CMD_SHIP, relayed) > MAX_RELAYED_LINE) {
-            logDrop(sender, "SHIP line of " + std::to_string(line.size()) + " bytes: too long to relay");
-        } else {
-            sendToAllBut(position, CMD_SHIP, relayed);
-            sender.countActivity(true);
-        }
-    } else if (command == CMD_PART) {
-        Connection leaving = sender;
-        m_peers.erase(m_peers.begin() + static_cast<std::ptrdiff_t>(position));
-        releaseCaptainName(leaving.name());
-        sendToAll(CMD_PART, idPayload(leaving.id()));
-        leaving.close();
-        return false;
-    } else if (command == CMD_PLUN) {
-        if (lineLength(CMD_PLUN, payload) > MAX_RELAYED_LINE) {
-            logDrop(sender, "PLUN line of " + std::to_string(line.size()) + " bytes: too long to relay");
-        } else {
-            sendToAllBut(position, CMD_PLUN, payload);
-            if (m_plunderBytes + payload.size() + 1 > PLUNDER_LIST_MAX_BYTES) {
-                logDrop(sender, "PLUN payload not kept for the replay: the game's plunder list is full");
-            } else {
-                m_plunderList.push_back(payload);
-                m_plunderBytes += payload.size() + 1;
-            }
-        }
-    } else if (command == CMD_TALK) {
-        sendToAll(CMD_TALK, idPayload(sender.id(), payload.substr(0, TALK_TEXT_MAX)));
-    } else if (command == CMD_VICT) {
-        if (sender.name().empty()) {
-            logDrop(sender, "VICT from a connection that has not joined");
-        } else {
-            sendToAllBut(position, CMD_VICT, idPayload(sender.id()));
-            m_restartRequested = true;
-        }
+bool GameServer::handlePing(size_t position, const std::string&, const std::string&)
+{
+    Connection& sender = m_peers[position].connection;
+    queuePong(sender);
+    logMessage(&sender, false, CMD_PONG, "");
+    return true;
+}
+
+// The answer to the server's keep-alive: being received was all it had to do.
+bool GameServer::handlePong(size_t, const std::string&, const std::string&) { return true; }
+
+bool GameServer::handleShip(size_t position, const std::string& payload, const std::string& line)
+{
+    Connection& sender = m_peers[position].connection;
+    std::string relayed = idPayload(sender.id(), payload);
+    if (lineLength(CMD_SHIP, relayed) > MAX_RELAYED_LINE) {
+        logDrop(sender, "SHIP line of " + std::to_string(line.size()) + " bytes: too long to relay");
+        return true;
+    }
+    sendToAllBut(position, CMD_SHIP, relayed);
+    sender.countActivity(true);
+    return true;
+}
+
+bool GameServer::handlePart(size_t position, const std::string&, const std::string&)
+{
+    removePeer(position, EXIT_PARTED);
+    return false;
+}
+
+bool GameServer::handlePlun(size_t position, const std::string& payload, const std::string& line)
+{
+    Connection& sender = m_peers[position].connection;
+    if (lineLength(CMD_PLUN, payload) > MAX_RELAYED_LINE) {
+        logDrop(sender, "PLUN line of " + std::to_string(line.size()) + " bytes: too long to relay");
+        return true;
+    }
+    sendToAllBut(position, CMD_PLUN, payload);
+    if (m_plunderBytes + payload.size() + 1 > PLUNDER_LIST_MAX_BYTES) {
+        logDrop(sender, "PLUN payload not kept for the replay: the game's plunder list is full");
+    } else {
+        m_plunderList.push_back(payload);
+        m_plunderBytes += payload.size() + 1;
     }
     return true;
 }
 
-bool GameServer::handleJoin(size_t position, const std::string& payload)
+bool GameServer::handleTalk(size_t position, const std::string& payload, const std::string&)
+{
+    sendToAll(CMD_TALK, idPayload(m_peers[position].connection.id(), payload.substr(0, TALK_TEXT_MAX)));
+    return true;
+}
+
+bool GameServer::handleVict(size_t position, const std::string&, const std::string&)
+{
+    Connection& sender = m_peers[position].connection;
+    if (sender.name().empty()) {
+        logDrop(sender, "VICT from a connection that has not joined");
+        return true;
+    }
+    sendToAllBut(position, CMD_VICT, idPayload(sender.id()));
+    m_restartRequested = true;
+    return true;
+}
+
+bool GameServer::handleJoin(size_t position, const std::string& payload, const std::string&)
 {
     Connection& joiner = m_peers[position].connection;
     if (!isCurrentProtocolVersion(payload)) {
@@ -367,11 +361,7 @@ bool GameServer::handleJoin(size_t position, const std::string& payload)
     std::string name = takeCaptainName();
     if (name.empty()) {
         // Cannot happen with one name per connection; refused rather than left nameless.
-        queueKick(joiner, KICK_REASON_SERVER_FULL);
-        logMessage(&joiner, false, CMD_KICK, KICK_REASON_SERVER_FULL);
-        Connection refused = joiner;
-        m_peers.erase(m_peers.begin() + static_cast<std::ptrdiff_t>(position));
-        flushAndCloseAfterSending(refused);
+        removePeer(position, EXIT_REFUSED);
         return false;
     }
     joiner.setName(name);
@@ -397,53 +387,62 @@ bool GameServer::handleJoin(size_t position, const std::string& payload)
     return true;
 }
 
-void runServer()
+ServerLoop::ServerLoop(GameServer& server, const ServerClock& clock)
+    : m_server(server), m_clock(clock), m_serverStartTime(0), m_uptimeNoticeCount(0), m_restartCountdown(-1),
+      m_restartDeadline(0)
 {
-    startServerClock(serverTimeScaleFromEnvironment());
+    setTickSource(m_clock.ticks);
+    m_serverStartTime = m_clock.seconds();
+    Galaxy::generate();
+    m_restartDeadline = m_clock.seconds() - RESTART_DELAY_S;
+    m_server.startNewGame();
+}
+
+void ServerLoop::runPass()
+{
+    if (Connection* accepted = m_server.acceptConnection()) {
+        std::string welcome = welcomeText();
+        queueMessage(*accepted, welcome);
+        m_server.logMessage(accepted, false, CMD_BROA, welcome);
+    }
+    m_server.pingIdleConnections();
+    if (static_cast<int64_t>(m_uptimeNoticeCount) * UPTIME_REPORT_MINUTES <=
+        (m_clock.seconds() - m_serverStartTime) / 60) {
+        m_server.sendToAll(CMD_BROA, uptimeText(m_uptimeNoticeCount));
+        ++m_uptimeNoticeCount;
+    }
+    if (m_server.takeRestartRequest()) {
+        m_restartDeadline = m_clock.seconds() + RESTART_DELAY_S;
+        m_restartCountdown = RESTART_WAIT_COUNT;
+    }
+    if (m_restartCountdown >= 0 &&
+        (m_restartDeadline - m_clock.seconds()) / RESTART_WAIT_STEP_S < m_restartCountdown) {
+        m_server.sendToAll(CMD_WAIT, std::to_string(m_restartCountdown * RESTART_WAIT_STEP_S));
+        --m_restartCountdown;
+    }
+    if (m_restartCountdown >= 0 && m_clock.seconds() > m_restartDeadline) {
+        m_server.startNewGame();
+        m_restartCountdown = -1;
+    }
+    m_server.flushConnections();
+    m_server.processIncoming();
+    m_server.dropSilentConnections();
+}
+
+void serveForever(const ServerClock& clock, const std::function<void()>& afterPass)
+{
     GameServer server;
     if (!server.openListener()) {
         logLine("Server is already running!");
         std::exit(0);
     }
-    int uptimeNoticeCount = 0;
-    int64_t serverStartTime = serverSeconds();
-    Galaxy::generate();
-    int restartCountdown = -1;
-    int64_t restartDeadline = serverSeconds() - RESTART_DELAY_S;
-    server.startNewGame();
-    bool logStats = serverStatsFromEnvironment();
-    uint32_t nextStatsTicks = currentTicks();
-
+    ServerLoop loop(server, clock);
     for (;;) {
-        if (Connection* accepted = server.acceptConnection()) {
-            std::string welcome = welcomeText();
-            queueMessage(*accepted, welcome);
-            server.logMessage(accepted, false, CMD_BROA, welcome);
-        }
-        server.pingIdleConnections();
-        if (static_cast<int64_t>(uptimeNoticeCount) * UPTIME_REPORT_MINUTES <= (serverSeconds() - serverStartTime) / 60) {
-            server.sendToAll(CMD_BROA, uptimeText(uptimeNoticeCount));
-            ++uptimeNoticeCount;
-        }
-        if (server.takeRestartRequest()) {
-            restartDeadline = serverSeconds() + RESTART_DELAY_S;
-            restartCountdown = RESTART_WAIT_COUNT;
-        }
-        if (restartCountdown >= 0 && (restartDeadline - serverSeconds()) / RESTART_WAIT_STEP_S < restartCountdown) {
-            server.sendToAll(CMD_WAIT, std::to_string(restartCountdown * RESTART_WAIT_STEP_S));
-            --restartCountdown;
-        }
-        if (restartCountdown >= 0 && serverSeconds() > restartDeadline) {
-            server.startNewGame();
-            restartCountdown = -1;
-        }
-        server.flushConnections();
-        server.processIncoming();
-        server.dropSilentConnections();
-        if (logStats && static_cast<int32_t>(currentTicks() - nextStatsTicks) >= 0) {
-            logLine(senderCountersText());
-            nextStatsTicks = currentTicks() + SERVER_STATS_INTERVAL_MS;
-        }
-        sleepOnePass();
+        loop.runPass();
+        if (afterPass)
+            afterPass();
+        clock.sleep(SERVER_LOOP_SLEEP_MS);
     }
 }
+
+void runServer() { serveForever(realServerClock()); }

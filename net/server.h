@@ -3,16 +3,23 @@
 // ones, and after a win counts down and starts the next game. One thread polls every
 // connection in passes 50 ms apart; the handling of one received line is a plain call
 // (GameServer::handleLine) that tests and the fuzzer drive without sockets.
+//
+// The loop reads time only through a ServerClock (wall-clock seconds and millisecond
+// ticks): runServer passes the real one, tests run passes (ServerLoop::runPass) on a
+// fake one, and every rule that waits (the countdown, the new game, the inactivity
+// kicks, the silence drop, the pings, the uptime notices) follows that clock.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "SDL_net.h"
 #include "net/connection.h"
+#include "world/util/clock.h"
 
 const int MAX_CONNECTIONS = 32;
 const int32_t SILENCE_TIMEOUT_MS = 10000;
@@ -35,15 +42,6 @@ const size_t MAX_LINES_PER_PASS = 4;
 const size_t PLUNDER_LIST_MAX_BYTES = 64 * 1024;
 // Log-only command of a received line that was dropped or ignored, with the reason.
 const char* const CMD_DROP = "DROP";
-// Environment setting read once at start: how many times faster than real time the
-// server's clocks (ticks, seconds and the pass sleep) run. For tests; 1 when unset.
-const char* const SERVER_TIME_SCALE_VARIABLE = "QUORVEX_SERVER_TIME_SCALE";
-const double SERVER_TIME_SCALE_MAX = 1000.0;
-// Environment setting read once at start: when set to anything but "" or "0", the
-// server logs its sender counters (senderCountersText) about once a second of its
-// clock, for the load scenario's figures. Off when unset.
-const char* const SERVER_STATS_VARIABLE = "QUORVEX_SERVER_STATS";
-const uint32_t SERVER_STATS_INTERVAL_MS = 1000;
 
 // One accepted connection and the received lines it has not had handled yet.
 struct ServerPeer {
@@ -94,10 +92,42 @@ public:
     bool restartRequested() const { return m_restartRequested; }
 
 private:
+    // How a peer leaves the server.
+    enum PeerExit {
+        // Silent too long, or its flush failed: "DEAD" logged, closed at once; the
+        // others hear "PART" only when it had joined.
+        EXIT_DROPPED,
+        // It sent "PART": closed at once, "PART" to all.
+        EXIT_PARTED,
+        // Kicked at a new game: its "KICK" goes out before it is closed, then the
+        // kick notice and "PART" to all.
+        EXIT_KICKED_INACTIVE,
+        // A join refused for want of a name: its "KICK" goes out, nobody else hears.
+        EXIT_REFUSED,
+    };
+    // The one way a peer leaves: removed from the list, its name given back, closed, and
+    // the others told as its exit says.
+    void removePeer(size_t position, PeerExit exit);
+
+    // A received command's handler: the sender's position, the payload and the whole
+    // line. False when the sender was removed.
+    typedef bool (GameServer::*LineHandler)(size_t position, const std::string& payload, const std::string& line);
+    struct ReceivedCommand {
+        const char* command;
+        LineHandler handler;
+    };
+    // Every command a client sends, in one table; any other is logged and ignored.
+    static const ReceivedCommand RECEIVED_COMMANDS[];
+
+    bool handlePing(size_t position, const std::string& payload, const std::string& line);
+    bool handlePong(size_t position, const std::string& payload, const std::string& line);
     // False when the joiner was refused and removed.
-    bool handleJoin(size_t position, const std::string& payload);
-    // Logs "DEAD", gives the name back, tells the others when it had joined, closes.
-    void dropConnection(size_t position);
+    bool handleJoin(size_t position, const std::string& payload, const std::string& line);
+    bool handleShip(size_t position, const std::string& payload, const std::string& line);
+    bool handlePart(size_t position, const std::string& payload, const std::string& line);
+    bool handlePlun(size_t position, const std::string& payload, const std::string& line);
+    bool handleTalk(size_t position, const std::string& payload, const std::string& line);
+    bool handleVict(size_t position, const std::string& payload, const std::string& line);
     // Flushes what is queued (bounded) and closes once it has gone out.
     static void flushAndCloseAfterSending(Connection& connection);
     void logDrop(const Connection& connection, const std::string& reason);
@@ -116,11 +146,50 @@ private:
 // with single blanks, and never a payload whose "PLUN" line would not fit into a chunk.
 std::vector<std::string> plunderReplayBatches(const std::vector<std::string>& entries);
 
-// The server's time scale from the environment setting (1 when unset or unreadable).
-double serverTimeScaleFromEnvironment();
+// The clocks the server's loop reads. The loop makes `ticks` the process' tick source
+// (world/util/clock.h) while it runs, so that the connections' stamps, their pings and
+// the senders read the same clock as the loop.
+struct ServerClock {
+    // Wall-clock time in whole seconds: the countdown and the uptime notices.
+    int64_t (*seconds)();
+    // Milliseconds: silence, keep-alive pings.
+    TickSource ticks;
+    // Sleeps that many milliseconds of this clock (between passes).
+    SleepFunction sleep;
+};
 
-// Whether the server logs its sender counters (the environment setting above).
-bool serverStatsFromEnvironment();
+// The runtime library's time of day, a steady millisecond clock and a thread sleep.
+ServerClock realServerClock();
 
-// Runs the server's main loop; does not return, except by ending the process.
-void runServer();
+// The state of the dedicated server's loop and one pass of it, on the clock given.
+class ServerLoop {
+public:
+    // Makes the clock's ticks the tick source, builds the level-0 galaxy and starts the
+    // first game. The server's listener, if any, is opened by the caller.
+    ServerLoop(GameServer& server, const ServerClock& clock);
+
+    // One pass: an accept and its welcome, pings, the uptime notice, the countdown and
+    // the new game, flushes, the received lines, the silence drop. No sleep.
+    void runPass();
+
+    int uptimeNoticeCount() const { return m_uptimeNoticeCount; }
+    // -1 when no restart is pending, else the "WAIT" notices still to come.
+    int restartCountdown() const { return m_restartCountdown; }
+
+private:
+    GameServer& m_server;
+    ServerClock m_clock;
+    int64_t m_serverStartTime;
+    int m_uptimeNoticeCount;
+    int m_restartCountdown;
+    int64_t m_restartDeadline;
+};
+
+// The whole server on the clock given: the listener (the process ends with "Server is
+// already running!" and status 0 when it cannot be opened), the first game, then
+// passes forever, each followed by `afterPass` (when set) and a sleep of
+// SERVER_LOOP_SLEEP_MS on the clock. Does not return.
+[[noreturn]] void serveForever(const ServerClock& clock, const std::function<void()>& afterPass = nullptr);
+
+// The server on the real clock; does not return, except by ending the process.
+[[noreturn]] void runServer();

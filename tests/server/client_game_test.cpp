@@ -112,6 +112,25 @@ protected:
             m_waitStart = now;
         return now - m_waitStart < std::chrono::milliseconds(LINE_WAIT_MS);
     }
+    // The two phases a scripted game opens with, 0 and 1: once the client's "JOIN" has
+    // come, the server sends `reply` (lines ending with the game's "ARTI"); then frames
+    // go on until the ship has its first destination. True in the first frame of the
+    // game that setup started, with phase then 2.
+    bool gameStarted(int& phase, const std::string& reply)
+    {
+        if (phase == 0) {
+            if (m_server->count("JOIN") > 0) {
+                m_server->send(reply);
+                phase = 1;
+            }
+            EXPECT_TRUE(awaitClient());
+            return false;
+        }
+        if (phase != 1 || localPlayer()->destination().isNull())
+            return false;
+        phase = 2;
+        return true;
+    }
     // The end of the client's connection, seen by the server.
     bool awaitPeerClosed()
     {
@@ -233,17 +252,10 @@ TEST_F(NetworkGame, AWinSendsVictOnceTheNextSetupStartsTheNextGameAndLeavingSays
         [&](ClientFrameKind kind, int) {
             switch (phase) {
             case 0:
-                if (m_server->count("JOIN") > 0) {
-                    m_server->sendLine("ARTI " + m_setup);
-                    phase = 1;
-                }
-                ASSERT_TRUE(awaitClient());
-                break;
             case 1:
-                if (!localPlayer()->destination().isNull()) {
+                if (gameStarted(phase, "ARTI " + m_setup + "\n")) {
                     firstGamePrize = getPrizeArtifact().id();
                     flyTo(m_prize);
-                    phase = 2;
                 }
                 break;
             case 2:
@@ -306,20 +318,13 @@ TEST_F(NetworkGame, AKickEndsTheNetworkGameInAFreshLocalOneThatReturnsToTheMenu)
             Player* player = localPlayer();
             switch (phase) {
             case 0:
-                if (m_server->count("JOIN") > 0) {
-                    m_server->send("IDEN 5 Captain Kicked\nARTI " + m_setup + "\n");
-                    phase = 1;
-                }
-                ASSERT_TRUE(awaitClient());
-                break;
             case 1:
-                if (!player->destination().isNull()) {
+                if (gameStarted(phase, "IDEN 5 Captain Kicked\nARTI " + m_setup + "\n")) {
                     addToCargo(Artifact(9));
                     addInformation(Information(CLUE_NOT_WITHIN, Vec2(0.0f, 0.0f), 100.0f, 0.0f));
                     player->setFuel(3.0f);
                     remotePlayer(2).setName("Other");
                     m_server->sendLine("KICK Inactivity");
-                    phase = 2;
                 }
                 break;
             case 2:
@@ -381,17 +386,9 @@ TEST_F(NetworkGame, AKickOnTheEndScreenGoesStraightIntoTheLocalGameItChose)
     play([&](ClientFrameKind kind, int) {
         switch (phase) {
         case 0:
-            if (m_server->count("JOIN") > 0) {
-                m_server->sendLine("ARTI " + m_setup);
-                phase = 1;
-            }
-            ASSERT_TRUE(awaitClient());
-            break;
         case 1:
-            if (!localPlayer()->destination().isNull()) {
+            if (gameStarted(phase, "ARTI " + m_setup + "\n"))
                 flyTo(m_prize);
-                phase = 2;
-            }
             break;
         case 2:
             if (kind == CLIENT_END_FRAME) {

@@ -1,234 +1,342 @@
-// The server's clock-driven rules: silence, the win countdown, the inactivity kicks
-// at a new game and the uptime notices. Most run with the server's clock sped up
-// (QUORVEX_SERVER_TIME_SCALE); one countdown runs in real time.
+// The server's clock-driven rules: the win countdown and the new game it starts, the
+// inactivity kicks at a new game, the silence drop, the keep-alive pings and the
+// uptime notices. In-process, the loop runs its passes on a fake clock and every rule
+// is checked at its exact millisecond; the real binary then shows, in real time, that
+// its loop is wired to the real clock.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "net/server.h"
+#include "net/server_log.h"
+#include "net/wire.h"
 #include "tests/harness/server_harness.h"
+#include "tests/support/log_capture.h"
+#include "world/prize.h"
+#include "world/util/clock.h"
 
 namespace {
 
-// Bounds for what must come; generous, since a busy machine delays the server's passes.
+// The fake clock: milliseconds since the loop started, and whole seconds from a
+// time of day that begins a second at millisecond 0.
+std::atomic<uint32_t> g_fakeMs{0};
+const int64_t FAKE_START_SECONDS = 1234567890;
+
+uint32_t fakeTicks() { return g_fakeMs.load(); }
+int64_t fakeSeconds() { return FAKE_START_SECONDS + g_fakeMs.load() / 1000; }
+void noSleep(uint32_t) {}
+
+const size_t STAMP_LENGTH = 19;
+// Bound for what a test waits on in real time (a connect being accepted, a line).
 const int WAIT_MS = 30000;
 
-bool sawEver(const TestClient& client, const std::string& line)
+// A line the loop wrote in the pass at `ms`: the log record after its time stamp,
+// with the connection columns as "[id] " (none for a broadcast).
+struct PassLine {
+    uint32_t ms;
+    std::string text;
+    bool operator==(const PassLine& other) const { return ms == other.ms && text == other.text; }
+};
+
+std::ostream& operator<<(std::ostream& out, const PassLine& line) { return out << line.ms << ": " << line.text; }
+
+// The server's own records; a sender's warning (which the fake clock can provoke, a
+// send taking "long" while passes run on) is not one of them.
+bool isServerRecord(const std::string& line)
 {
-    for (const std::string& seen : client.lines()) {
-        if (seen == line)
-            return true;
+    const size_t mark = STAMP_LENGTH + LOG_CONNECTION_COLUMNS;
+    return line.size() >= mark + 4 &&
+           (line.compare(mark, 4, LOG_RECEIVED_MARK) == 0 || line.compare(mark, 4, LOG_SENT_MARK) == 0);
+}
+
+std::string passLineText(const std::string& record)
+{
+    const std::string columns = record.substr(STAMP_LENGTH, LOG_CONNECTION_COLUMNS);
+    const std::string rest = record.substr(STAMP_LENGTH + LOG_CONNECTION_COLUMNS + 1);
+    if (columns == std::string(LOG_CONNECTION_COLUMNS, ' '))
+        return rest;
+    const size_t hash = columns.find('#');
+    const size_t close = columns.find(']');
+    std::string id = columns.substr(hash + 1, close - hash - 1);
+    id.erase(0, id.find_first_not_of(' '));
+    return "[" + id + "] " + rest;
+}
+
+class ServerOnAFakeClock : public ::testing::Test {
+protected:
+    void SetUp() override { g_fakeMs = 0; }
+    void TearDown() override
+    {
+        m_loop.reset();
+        setTickSource(nullptr);
     }
-    return false;
-}
 
-void sendShips(JoinedClient& c, int count, int salt = 0)
-{
-    for (int i = 0; i < count; ++i)
-        ASSERT_TRUE(c.client.sendLine("SHIP " + shipPayload(salt + i)));
-}
-
-// Waits until the client has received the line at some time.
-bool waitSeenEver(TestClient& client, const std::string& line)
-{
-    return pumpUntil([&] { return sawEver(client, line); }, WAIT_MS);
-}
-
-// Waits for "WAIT" 30 .. 5 and the next "ARTI" at the client; the receive time of each,
-// relative to `start`, in scaled seconds.
-std::vector<double> countdownTimes(TestClient& client, int64_t start, double scale, int timeoutMs)
-{
-    std::vector<double> times;
-    for (int seconds = 30; seconds >= 5; seconds -= 5) {
-        bool ok = false;
-        std::string line = client.waitFor("WAIT ", timeoutMs, &ok);
-        EXPECT_EQ(line, "WAIT " + std::to_string(seconds));
-        if (!ok)
-            return times;
-        times.push_back((client.lineTimes()[client.lines().size() - client.unread() - 1] - start) * scale / 1000.0);
+    // The loop with its first game; with the listener when clients are to connect.
+    void startLoop(bool listen)
+    {
+        if (listen) {
+            ASSERT_TRUE(m_server.openListener());
+        }
+        m_loop.reset(new ServerLoop(m_server, ServerClock{fakeSeconds, fakeTicks, noSleep}));
     }
-    bool ok = false;
-    client.waitFor("ARTI ", timeoutMs, &ok);
-    EXPECT_TRUE(ok) << "no new game";
-    if (ok)
-        times.push_back((client.lineTimes()[client.lines().size() - client.unread() - 1] - start) * scale / 1000.0);
-    return times;
-}
 
-// slack: how far off a line may be either way; lateSlack, how late besides, since a
-// busy machine delays the server's passes but never brings a notice forward.
-void expectCountdownTimes(const std::vector<double>& times, double slack, double lateSlack = 0.0)
-{
-    const double expected[] = {1, 6, 11, 16, 21, 26, 31};
-    ASSERT_EQ(times.size(), 7u);
-    // The request is taken within a second of the "VICT" and the clock counts whole
-    // seconds, so each line may come up to a second early.
-    for (size_t i = 0; i < 7; ++i) {
-        EXPECT_GE(times[i], expected[i] - 1.0 - slack) << i;
-        EXPECT_LE(times[i], expected[i] + slack + lateSlack) << i;
+    // One pass at the clock's time; the server's records it wrote are kept.
+    void pass()
+    {
+        m_log.clear();
+        m_loop->runPass();
+        for (const std::string& record : m_log.lines()) {
+            if (isServerRecord(record))
+                m_written.push_back(PassLine{g_fakeMs.load(), passLineText(record)});
+        }
     }
-}
+
+    // Passes 50 ms apart from the clock's time up to and including `ms`; before each,
+    // whatever `before` does at that time (the lines the test feeds the server).
+    void runTo(uint32_t ms, const std::function<void(uint32_t)>& before = nullptr)
+    {
+        for (; g_fakeMs.load() <= ms; g_fakeMs += SERVER_LOOP_SLEEP_MS) {
+            if (before)
+                before(g_fakeMs.load());
+            pass();
+        }
+    }
+
+    // Connects a client that never answers a ping and runs passes, the clock standing
+    // still, until the server has accepted it. Its position in the server's list.
+    size_t connect(TestClient& client)
+    {
+        client.setAnswerPings(false);
+        EXPECT_TRUE(client.connect());
+        const size_t before = m_server.connectionCount();
+        const int64_t giveUp = nowMs() + WAIT_MS;
+        while (m_server.connectionCount() == before && nowMs() < giveUp)
+            pass();
+        EXPECT_EQ(m_server.connectionCount(), before + 1);
+        return before;
+    }
+
+    testsupport::LogCapture m_log;
+    GameServer m_server;
+    std::unique_ptr<ServerLoop> m_loop;
+    std::vector<PassLine> m_written;
+};
 
 }  // namespace
 
-TEST(ServerSilence, SilentConnectionsAreDroppedAndOnlyJoinedOnesAnnounced)
+TEST_F(ServerOnAFakeClock, CountdownNewGamesKicksAndSilenceDropsComeAtTheirExactMilliseconds)
 {
-    const double scale = 10;
-    ServerProcess server(scale);
-    ASSERT_TRUE(server.started());
-    JoinedClient a, b;
-    ASSERT_TRUE(a.join());
-    ASSERT_TRUE(b.join());
-    TestClient unjoined;
-    ASSERT_TRUE(unjoined.connect());
-    b.client.setAnswerPings(false);
-    unjoined.setAnswerPings(false);
-    // b's last line, its JOIN, went out just before this.
-    int64_t lastHeard = nowMs();
+    startLoop(true);
+    // Taken in at millisecond 0: the winner, who flies; the idle one, who only keeps
+    // its line alive (and wins the second time); a silent one; and two that never
+    // join, one silent, one keeping its line alive.
+    TestClient winnerClient, idleClient, silentClient, unjoinedSilentClient, unjoinedClient, lateClient;
+    const size_t winner = connect(winnerClient);
+    const size_t idle = connect(idleClient);
+    const size_t silent = connect(silentClient);
+    const size_t unjoinedSilent = connect(unjoinedSilentClient);
+    const size_t unjoined = connect(unjoinedClient);
+    ASSERT_FALSE(HasFailure());
+    for (size_t position : {winner, idle, silent})
+        ASSERT_TRUE(m_server.handleLine(position, "JOIN 329"));
+    const auto idOf = [&](size_t position) { return std::to_string(m_server.connection(position).id()); };
+    const std::string winnerId = idOf(winner), idleId = idOf(idle), silentId = idOf(silent);
+    const std::string unjoinedSilentId = idOf(unjoinedSilent), unjoinedId = idOf(unjoined);
+    const std::string winnerName = m_server.connection(winner).name();
+    const std::string idleName = m_server.connection(idle).name();
+    m_written.clear();
 
-    bool ok = false;
-    EXPECT_EQ(a.client.waitFor("PART ", WAIT_MS, &ok), "PART 1");
-    int64_t dropped = nowMs();
-    // More than 10,000 scaled ms of silence, and not much more.
-    EXPECT_GE((dropped - lastHeard) * scale, 10000 - 1000);
-    EXPECT_LE((dropped - lastHeard) * scale, 10000 + 15000);
-    EXPECT_TRUE(server.waitForLog(">> DEAD ", WAIT_MS, 2));
-    EXPECT_GT(b.client.pingsSeen(), 0);
+    size_t late = 0;
+    std::string lateId;
+    std::string secondGameSetup;
+    const auto feed = [&](uint32_t ms) {
+        // Those that stay answer a ping a second; the silent ones never do.
+        if (ms % 1000 == 0) {
+            for (size_t position = 0; position < m_server.connectionCount(); ++position) {
+                if (idOf(position) != silentId && idOf(position) != unjoinedSilentId) {
+                    ASSERT_TRUE(m_server.handleLine(position, "PONG"));
+                }
+            }
+        }
+        if (ms == 1000) {
+            ASSERT_TRUE(m_server.handleLine(winner, "SHIP " + shipPayload(0)));
+            ASSERT_TRUE(m_server.handleLine(winner, "SHIP " + shipPayload(1)));
+            ASSERT_TRUE(m_server.handleLine(winner, "PLUN 31250"));
+        }
+        if (ms == 2950) {
+            ASSERT_TRUE(m_server.handleLine(winner, "VICT"));
+        }
+        // Ten seconds into the countdown a second win starts it again from 30 (the idle
+        // one keeps its place: only later ones were dropped).
+        if (ms == 12950) {
+            ASSERT_TRUE(m_server.handleLine(idle, "VICT"));
+        }
+        if (ms == 42950) {
+            EXPECT_EQ(m_server.plunderList(), std::vector<std::string>{"31250"});
+        }
+        // The next game: the winner, active no more, sends only the ship its client
+        // sends on the setup; one who joins during the game does the same, and wins.
+        if (ms == 44000) {
+            ASSERT_EQ(m_server.connectionCount(), 1u);
+            EXPECT_TRUE(m_server.plunderList().empty());
+            secondGameSetup = getGameSetup();
+            ASSERT_TRUE(m_server.handleLine(0, "SHIP " + shipPayload(2)));
+            late = connect(lateClient);
+            lateId = idOf(late);
+            ASSERT_TRUE(m_server.handleLine(late, "JOIN 329"));
+            ASSERT_TRUE(m_server.handleLine(late, "SHIP " + shipPayload(3)));
+            ASSERT_TRUE(m_server.handleLine(late, "VICT"));
+        }
+    };
+    runTo(76000, feed);
+    ASSERT_FALSE(HasFailure());
 
-    // A, who answers the pings, stays far beyond the limit; the unjoined one is not
-    // announced.
-    pumpClients(static_cast<int>(30000 / scale));
-    ASSERT_TRUE(a.client.sendLine("TALK still here"));
-    EXPECT_EQ(a.client.waitFor("TALK", WAIT_MS), "TALK 0 still here");
-    EXPECT_FALSE(sawEver(a.client, "PART 2"));
-    EXPECT_EQ(server.logLinesWith(">> DEAD ").size(), 2u);
+    // The request is taken in the pass at 2950 ms, in second 2; the notices go by
+    // whole seconds of the clock, the first in the first pass of second 3.
+    const std::vector<PassLine> expected = {
+        {3000, "<< WAIT 30"},
+        {8000, "<< WAIT 25"},
+        // Last heard at 0 ms: more than 10000 ms of silence first at 10050, the later
+        // connection first; only the one that joined is announced.
+        {10050, "[" + unjoinedSilentId + "] >> DEAD "},
+        {10050, "[" + silentId + "] >> DEAD "},
+        {10050, "<< PART " + silentId},
+        // The second win, taken at 12950 ms in second 12.
+        {13000, "<< WAIT 30"},
+        {18000, "<< WAIT 25"},
+        {23000, "<< WAIT 20"},
+        {28000, "<< WAIT 15"},
+        {33000, "<< WAIT 10"},
+        {38000, "<< WAIT 5"},
+        // Second 42 is the deadline; the first pass past it starts the game. Whoever
+        // did nothing but join since the last game is kicked, last accepted first; one
+        // that never joined is kicked without a name but still announced.
+        {43000, "[" + unjoinedId + "] << KICK Inactivity"},
+        {43000, "<< BROA  has been kicked for inactivity."},
+        {43000, "<< PART " + unjoinedId},
+        {43000, "[" + idleId + "] << KICK Inactivity"},
+        {43000, "<< BROA " + idleName + " has been kicked for inactivity."},
+        {43000, "<< PART " + idleId},
+        {43000, "<< ARTI " + secondGameSetup},
+        {44000, "[" + lateId + "] >> CONN "},
+        {44000, "[" + lateId + "] << BROA " + welcomeText()},
+        // The late one's win, taken in second 44.
+        {45000, "<< WAIT 30"},
+        {50000, "<< WAIT 25"},
+        {55000, "<< WAIT 20"},
+        {60000, "<< WAIT 15"},
+        {65000, "<< WAIT 10"},
+        {70000, "<< WAIT 5"},
+        {75000, "[" + winnerId + "] << KICK Inactivity"},
+        {75000, "<< BROA " + winnerName + " has been kicked for inactivity."},
+        {75000, "<< PART " + winnerId},
+        {75000, "<< ARTI " + getGameSetup()},
+    };
+    EXPECT_EQ(m_written, expected);
+    EXPECT_EQ(m_loop->restartCountdown(), -1);
+    ASSERT_EQ(m_server.connectionCount(), 1u);
+    EXPECT_EQ(std::to_string(m_server.connection(0).id()), lateId);
+    EXPECT_EQ(m_server.connection(0).activity(), 0);
 }
 
-TEST(ServerCountdown, WaitNoticesThenANewGameAndAFurtherWinRestartsIt)
+TEST_F(ServerOnAFakeClock, UptimeNoticesComeEveryFifteenMinutesToTheMillisecond)
 {
-    const double scale = 10;
-    ServerProcess server(scale);
-    ASSERT_TRUE(server.started());
-    JoinedClient a, b;
-    ASSERT_TRUE(a.join());
-    ASSERT_TRUE(b.join());
-    sendShips(a, 2);
-    sendShips(b, 2);
-    ASSERT_TRUE(a.client.sendLine("PLUN 31250"));
-    ASSERT_EQ(b.client.waitFor("PLUN ", WAIT_MS), "PLUN 31250");
-
-    ASSERT_TRUE(a.client.sendLine("VICT"));
-    EXPECT_EQ(b.client.waitFor("VICT ", WAIT_MS), "VICT 0");
-    EXPECT_EQ(b.client.waitFor("WAIT ", WAIT_MS), "WAIT 30");
-    EXPECT_EQ(b.client.waitFor("WAIT ", WAIT_MS), "WAIT 25");
-    EXPECT_EQ(b.client.waitFor("WAIT ", WAIT_MS), "WAIT 20");
-    // A second win starts the countdown again from 30.
-    int64_t secondWin = nowMs();
-    ASSERT_TRUE(b.client.sendLine("VICT"));
-    EXPECT_EQ(a.client.waitFor("VICT ", WAIT_MS), "VICT 1");
-    std::vector<double> times = countdownTimes(a.client, secondWin, scale, WAIT_MS);
-    expectCountdownTimes(times, 3.0, 20.0);
-    std::string newSetup = a.client.lines()[a.client.lines().size() - a.client.unread() - 1].substr(5);
-    EXPECT_FALSE(sawEver(a.client, "WAIT 0"));
-    EXPECT_FALSE(sawEver(b.client, "WAIT 0"));
-
-    // The new game starts with an empty plunder list, and a joiner gets its setup.
-    JoinedClient c;
-    ASSERT_TRUE(c.join());
-    EXPECT_EQ(c.gameSetup, newSetup);
-    EXPECT_EQ(c.client.nextLine(WAIT_MS).compare(0, 5, "PLAY "), 0);
-    EXPECT_EQ(c.client.countUnread("PLUN"), 0u);
-    // Both winners had been active: nobody was kicked.
-    EXPECT_TRUE(server.logLinesWith("KICK").empty());
+    startLoop(false);
+    runTo(90 * 60 * 1000 + 100);
+    const uint32_t quarter = 15 * 60 * 1000;
+    std::vector<PassLine> expected;
+    const char* texts[] = {"0h0m.", "0h15m.", "0h30m.", "0h45m.", "1h0m.", "1h15m.", "1h30m."};
+    for (uint32_t i = 0; i < 7; ++i)
+        expected.push_back(PassLine{i * quarter, std::string("<< BROA Server online for ") + texts[i]});
+    EXPECT_EQ(m_written, expected);
 }
 
-TEST(ServerCountdown, RealTimeNoticesComeAtOneSixElevenSixteenTwentyOneTwentySixThirtyOne)
+TEST_F(ServerOnAFakeClock, PingsFollowTheLoopsClock)
+{
+    startLoop(false);
+    // Stamped at 0 ms; a ping is due after more than 5000 ms of silence, the next one
+    // more than 1000 ms after it.
+    m_server.addConnection(Connection());
+    const struct {
+        uint32_t ms;
+        const char* queued;
+    } steps[] = {{5000, ""}, {5001, "PING\n"}, {6001, "PING\n"}, {6002, "PING\nPING\n"}};
+    for (const auto& step : steps) {
+        g_fakeMs = step.ms;
+        m_server.pingIdleConnections();
+        EXPECT_EQ(m_server.connection(0).outBuffer(), step.queued) << step.ms;
+    }
+}
+
+// The real binary on the real clock: the silent one goes after ten seconds, a win
+// counts down in order, and the new game kicks the idle one, 30 s after the win at
+// the earliest.
+TEST(ServerRealTime, SilenceDropCountdownAndTheNewGamesKickFollowTheRealClock)
 {
     ServerProcess server;
     ASSERT_TRUE(server.started());
-    JoinedClient a, b;
-    ASSERT_TRUE(a.join());
-    ASSERT_TRUE(b.join());
-    sendShips(a, 2);
-    sendShips(b, 2);
-    ASSERT_TRUE(waitSeenEver(a.client, "SHIP 1 " + shipPayload(1)));
-    int64_t win = nowMs();
-    ASSERT_TRUE(a.client.sendLine("VICT"));
-    std::vector<double> times = countdownTimes(b.client, win, 1.0, 30000);
-    expectCountdownTimes(times, 0.6, 10.0);
-}
-
-TEST(ServerInactivity, NewGameKicksThoseWhoSentTooFewShips)
-{
-    const double scale = 10;
-    ServerProcess server(scale);
-    ASSERT_TRUE(server.started());
-    JoinedClient active, idle, once;
-    ASSERT_TRUE(active.join());
+    JoinedClient winner, idle, silent;
+    ASSERT_TRUE(winner.join());
     ASSERT_TRUE(idle.join());
-    TestClient unjoined;
-    ASSERT_TRUE(unjoined.connect());
-    ASSERT_TRUE(once.join());
-    sendShips(active, 2);
-    sendShips(once, 1);
-    ASSERT_TRUE(waitSeenEver(idle.client, "SHIP 0 " + shipPayload(1)));
-    ASSERT_TRUE(waitSeenEver(idle.client, "SHIP 3 " + shipPayload(0)));
+    ASSERT_TRUE(silent.join());
+    silent.client.setAnswerPings(false);
+    // The silent one's last line, its join, went out before this.
+    const int64_t lastHeard = nowMs();
+    ASSERT_TRUE(winner.client.sendLine("SHIP " + shipPayload(0)));
+    ASSERT_TRUE(winner.client.sendLine("SHIP " + shipPayload(1)));
+    ASSERT_EQ(idle.client.waitFor("SHIP ", WAIT_MS), "SHIP " + std::to_string(winner.id) + " " + shipPayload(0));
+    ASSERT_EQ(idle.client.waitFor("SHIP ", WAIT_MS), "SHIP " + std::to_string(winner.id) + " " + shipPayload(1));
+    const int64_t win = nowMs();
+    ASSERT_TRUE(winner.client.sendLine("VICT"));
 
-    ASSERT_TRUE(active.client.sendLine("VICT"));
-    bool ok = false;
-    active.client.waitFor("ARTI ", 2 * WAIT_MS, &ok);
+    // The silent one's "PART" may come just before or after "WAIT 20": it is checked on
+    // its own.
+    const std::string silentPart = "PART " + std::to_string(silent.id);
+    bool silentDropped = false;
+    std::vector<std::string> seen;
+    bool ok = pumpUntil(
+        [&] {
+            while (winner.client.unread() > 0) {
+                std::string line = winner.client.nextLine(0);
+                const int64_t at = winner.client.lineTimes()[winner.client.lines().size() - winner.client.unread() - 1];
+                if (line == silentPart) {
+                    EXPECT_GE(at - lastHeard, SILENCE_TIMEOUT_MS);
+                    silentDropped = true;
+                    continue;
+                }
+                if (line.compare(0, 5, "ARTI ") == 0) {
+                    EXPECT_GE(at - win, RESTART_DELAY_S * 1000);
+                    line = "ARTI";
+                }
+                // The joins of the later captains may still be among the unread.
+                if (line.compare(0, 5, "JOIN ") != 0)
+                    seen.push_back(line);
+            }
+            return !seen.empty() && seen.back() == "ARTI";
+        },
+        2 * RESTART_DELAY_S * 1000 + WAIT_MS);
     ASSERT_TRUE(ok);
-    // Everyone with one received "SHIP" or none (counting from the accept) is gone.
+    EXPECT_TRUE(silentDropped);
+    const std::vector<std::string> expected = {
+        "WAIT 30", "WAIT 25", "WAIT 20", "WAIT 15", "WAIT 10", "WAIT 5",
+        "BROA " + idle.name + " has been kicked for inactivity.", "PART " + std::to_string(idle.id), "ARTI",
+    };
+    EXPECT_EQ(seen, expected);
     EXPECT_TRUE(idle.client.waitForClose(WAIT_MS));
-    EXPECT_TRUE(sawEver(idle.client, "KICK Inactivity"));
-    EXPECT_TRUE(unjoined.waitForClose(WAIT_MS));
-    EXPECT_TRUE(sawEver(unjoined, "KICK Inactivity"));
-    for (JoinedClient* stayer : {&active, &once}) {
-        EXPECT_TRUE(sawEver(stayer->client, "BROA " + idle.name + " has been kicked for inactivity."));
-        EXPECT_TRUE(sawEver(stayer->client, "PART " + std::to_string(idle.id)));
-        EXPECT_TRUE(sawEver(stayer->client, "BROA  has been kicked for inactivity."));
-        EXPECT_TRUE(sawEver(stayer->client, "PART 2"));
-        EXPECT_FALSE(stayer->client.closedByPeer());
-    }
-    EXPECT_EQ(server.logLinesWith("<< KICK Inactivity").size(), 2u);
-
-    // Next game: the formerly active one sends only the ship its client sends on
-    // "ARTI" and is kicked; one who joins during the game and does the same stays.
-    sendShips(active, 1, 10);
-    sendShips(once, 2, 10);
-    JoinedClient late;
-    ASSERT_TRUE(late.join());
-    sendShips(late, 1, 10);
-    ASSERT_TRUE(waitSeenEver(once.client, "SHIP 0 " + shipPayload(10)));
-    ASSERT_TRUE(waitSeenEver(once.client, "SHIP " + std::to_string(late.id) + " " + shipPayload(10)));
-    // The late joiner sees the second of those ships only if it was accepted before
-    // the server read it; the server's own log says it was handled either way.
-    ASSERT_TRUE(server.waitForLog("<< SHIP 3 " + shipPayload(11), WAIT_MS, 1));
-    once.client.skipAll();
-    ASSERT_TRUE(once.client.sendLine("VICT"));
-    once.client.waitFor("ARTI ", 2 * WAIT_MS, &ok);
-    ASSERT_TRUE(ok);
-    EXPECT_TRUE(active.client.waitForClose(WAIT_MS));
-    EXPECT_TRUE(sawEver(active.client, "KICK Inactivity"));
-    EXPECT_FALSE(late.client.closedByPeer());
-    EXPECT_FALSE(once.client.closedByPeer());
-    EXPECT_TRUE(sawEver(once.client, "PART " + std::to_string(active.id)));
-    EXPECT_TRUE(server.waitForLog("<< KICK Inactivity", WAIT_MS, 3));
-    pumpClients(200);
-    EXPECT_EQ(server.logLinesWith("<< KICK Inactivity").size(), 3u);
+    EXPECT_EQ(idle.client.waitFor("KICK ", 0), "KICK Inactivity");
+    EXPECT_FALSE(winner.client.closedByPeer());
 }
 
-TEST(ServerUptime, NoticesCountQuartersOfAnHourFromStartWithBlankConnectionColumns)
+TEST(ServerRealTime, FirstUptimeNoticeFollowsTheFirstGameWithBlankConnectionColumns)
 {
-    ServerProcess server(1000);
+    ServerProcess server;
     ASSERT_TRUE(server.started());
-    ASSERT_TRUE(server.waitForLog("Server online for 1h30m.", 20000));
-    const char* texts[] = {"0h0m.", "0h15m.", "0h30m.", "0h45m.", "1h0m.", "1h15m.", "1h30m."};
-    std::string log = server.log();
-    size_t at = 0;
-    for (const char* text : texts) {
-        std::string line = std::string(28, ' ') + " << BROA Server online for " + text + "\n";
-        size_t found = log.find(line, at);
-        ASSERT_NE(found, std::string::npos) << text;
-        at = found;
-    }
+    const std::string log = server.log();
+    const size_t notice = log.find(std::string(LOG_CONNECTION_COLUMNS, ' ') + " << BROA Server online for 0h0m.\n");
+    ASSERT_NE(notice, std::string::npos);
     EXPECT_EQ(server.logLinesWith("<< ARTI ").size(), 1u);
-    EXPECT_LT(log.find("<< ARTI "), log.find("<< BROA Server online for 0h0m."));
+    EXPECT_LT(log.find("<< ARTI "), notice);
 }
