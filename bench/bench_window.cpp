@@ -25,16 +25,6 @@ BenchWindow::~BenchWindow()
     SDL_Quit();
 }
 
-SDL_Event benchKeyDown(SDLKey key)
-{
-    SDL_Event e{};
-    e.type = SDL_KEYDOWN;
-    e.key.type = SDL_KEYDOWN;
-    e.key.state = SDL_PRESSED;
-    e.key.keysym.sym = key;
-    return e;
-}
-
 void useSdlClock(bool use)
 {
     setTickSource(use ? sdlTicks : nullptr);

@@ -1,7 +1,7 @@
 // What the client benchmarks share: the game's window on SDL's dummy video driver
 // (unless the caller chose another driver) with the fonts started, for the lifetime
-// of one object; a key press as SDL delivers it; and the switch of the world's clock
-// onto SDL's ticks and delays, as the client runs it.
+// of one object, and the switch of the world's clock onto SDL's ticks and delays, as
+// the client runs it. Key presses come from tests/support/sdl_events.h.
 #pragma once
 
 #include "SDL.h"
@@ -19,8 +19,6 @@ public:
 private:
     Screen* m_screen;
 };
-
-SDL_Event benchKeyDown(SDLKey key);
 
 // true: the world's ticks and sleeps come from SDL; false: back to the default clock.
 void useSdlClock(bool use);

@@ -18,6 +18,7 @@
 #include "client/screens/alien_dialog.h"
 #include "client/screens/alien_dialog_view.h"
 #include "client/views/galaxy_view.h"
+#include "tests/support/sdl_events.h"
 #include "world/cargo.h"
 #include "world/galaxy.h"
 #include "world/navigation.h"
@@ -76,7 +77,7 @@ struct EncounterWorld {
 void encounterFrames(benchmark::State& state, int race, int confirms, int restartEvery)
 {
     EncounterWorld world(race);
-    const InputState confirm(benchKeyDown(SDLK_RETURN));
+    const InputState confirm(testsupport::keyDownEvent(SDLK_RETURN));
     long frames = 0;
     long typing = 0;
     std::vector<double> times;

@@ -46,6 +46,7 @@
 #include "net/client.h"
 #include "net/player_messages.h"
 #include "tests/harness/server_harness.h"
+#include "tests/support/sdl_events.h"
 #include "world/artifact.h"
 #include "world/cargo.h"
 #include "world/galaxy.h"
@@ -92,16 +93,9 @@ void next(Phase phase)
     g_run.framesInPhase = 0;
 }
 
-void pushKey(SDLKey key, Uint16 unicode = 0)
-{
-    SDL_Event e{};
-    e.type = SDL_KEYDOWN;
-    e.key.type = SDL_KEYDOWN;
-    e.key.state = SDL_PRESSED;
-    e.key.keysym.sym = key;
-    e.key.keysym.unicode = unicode;
-    SDL_PushEvent(&e);
-}
+// A key press with its Unicode value: the client takes one event a frame, so no release
+// follows to take a frame of its own.
+void pushKey(SDLKey key, Uint16 unicode = 0) { testsupport::pushKeyDown(key, KMOD_NONE, unicode); }
 
 // A level-0 star with aliens and without an artifact, and an artifact they want.
 Star alienStar()
@@ -119,15 +113,7 @@ Artifact wantedBy(AlienRace race)
             return Artifact(id);
 }
 
-void confirmDialog()
-{
-    SDL_Event e{};
-    e.type = SDL_KEYDOWN;
-    e.key.type = SDL_KEYDOWN;
-    e.key.state = SDL_PRESSED;
-    e.key.keysym.sym = SDLK_RETURN;
-    AlienDialog::handleInput(InputState(e));
-}
+void confirmDialog() { AlienDialog::handleInput(InputState(testsupport::keyDownEvent(SDLK_RETURN))); }
 
 // The camera kept moving: the next zoom key as soon as the last zoom has settled.
 void keepZooming()
@@ -169,9 +155,7 @@ void observe(ClientFrameKind kind)
             pushKey(SDLK_RETURN, 13);
         } else if (menuStarts) {
             std::printf("The menu came back in phase '%s'.\n", PHASE_NAMES[r.phase]);
-            SDL_Event quit{};
-            quit.type = SDL_QUIT;
-            SDL_PushEvent(&quit);
+            testsupport::pushQuit();
         }
         r.last = std::chrono::steady_clock::now();
         return;
@@ -253,9 +237,7 @@ void observe(ClientFrameKind kind)
         break;
     }
     if (r.phase == DONE) {
-        SDL_Event quit{};
-        quit.type = SDL_QUIT;
-        SDL_PushEvent(&quit);
+        testsupport::pushQuit();
     }
     r.last = std::chrono::steady_clock::now();
 }
@@ -432,13 +414,6 @@ void recordingSleep(uint32_t ms)
     g_network.slept += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
 }
 
-void quitClient()
-{
-    SDL_Event quit{};
-    quit.type = SDL_QUIT;
-    SDL_PushEvent(&quit);
-}
-
 void networkNext(NetworkPhase phase)
 {
     g_network.phase = phase;
@@ -450,7 +425,7 @@ void stopNetworkRun(const char* why)
     std::printf("%s\n", why);
     g_network.failed = true;
     networkNext(NET_DONE);
-    quitClient();
+    testsupport::pushQuit();
 }
 
 void observeNetwork(ClientFrameKind kind)
@@ -516,7 +491,7 @@ void observeNetwork(ClientFrameKind kind)
             stopNetworkRun("The client lost the server during the run.");
         else if (r.framesInPhase >= r.framesPerPhase) {
             networkNext(NET_DONE);
-            quitClient();
+            testsupport::pushQuit();
         }
         break;
     case NET_DONE:

@@ -35,6 +35,7 @@
 #include "client/screens/menu_screen.h"
 #include "client/sound.h"
 #include "client/views/galaxy_view.h"
+#include "tests/support/sdl_events.h"
 #include "world/galaxy.h"
 #include "world/message_log.h"
 #include "world/navigation.h"
@@ -81,13 +82,8 @@ void openScreen(int item)
     if (item < 0)
         return;
     MainMenu::handleInput(InputState::none());
-    SDL_Event select{};
-    select.type = SDL_KEYDOWN;
-    select.key.type = SDL_KEYDOWN;
-    select.key.state = SDL_PRESSED;
-    select.key.keysym.sym = SDLK_RETURN;
-    SDL_Event down = select;
-    down.key.keysym.sym = SDLK_KP2;
+    const SDL_Event select = testsupport::keyDownEvent(SDLK_RETURN);
+    const SDL_Event down = testsupport::keyDownEvent(SDLK_KP2);
     MainMenu::handleInput(InputState(select));
     if (item == 0)
         return;
@@ -184,9 +180,7 @@ void observeFirstMenuFrames(ClientFrameKind kind)
     }
     if (g_secondMenuFrameAt < 0.0) {
         g_secondMenuFrameAt = at;
-        SDL_Event quit{};
-        quit.type = SDL_QUIT;
-        SDL_PushEvent(&quit);
+        testsupport::pushQuit();
     }
 }
 

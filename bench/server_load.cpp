@@ -1,11 +1,11 @@
 // Load scenario for the dedicated server: `quorvex_bench --server-load [seconds]
-// [clients] [--stall | --stall-reads] [--compare OTHER_QUORVEX]` starts the real
-// `quorvex --server` of this build through the server harness the tests use, joins
-// clients over loopback (32 by default), each sending a "SHIP" a second and a "TALK"
-// every ten seconds, and reports relay latency (p50, p99, max), lines lost, and the
-// server's CPU share, resident memory, thread count and threads created per second
-// over time (the last from the sender counters that the server logs when
-// QUORVEX_SERVER_STATS is set). Goal: p99 within two passes (about 110 ms), nothing
+// [clients] [--stall | --stall-reads] [--compare OTHER_QUORVEX]` starts the server of
+// this build's test program (`quorvex_test_game --server`, the server of `quorvex` with
+// the test settings) through the server harness the tests use, joins clients over
+// loopback (32 by default), each sending a "SHIP" a second and a "TALK" every ten
+// seconds, and reports relay latency (p50, p99, max), lines lost, and the server's CPU
+// share, resident memory, thread count and threads created per second over time (the
+// last from the sender counters that the server logs when QUORVEX_SERVER_STATS is set). Goal: p99 within two passes (about 110 ms), nothing
 // lost, memory and threads flat, no thread created per chunk.
 // --stall: the first client hangs a quarter into the run (reads and sends nothing
 // more), which the server's silence rule should drop; --stall-reads: it only stops
@@ -192,13 +192,14 @@ int runLoad(const LoadOptions& options, LoadSummary& summary)
 {
     const int seconds = options.seconds;
     const int clientCount = options.clients;
-    const std::string binary = options.binary.empty() ? std::string(QUORVEX_BINARY) : options.binary;
     // The stalled client does not count as a receiver, and its own lines are not tracked.
     const bool stall = options.stall && clientCount > 1;
     const int receivers = stall ? clientCount - 1 : clientCount;
     // The server logs its sender counters once a second (a server without them ignores this).
-    setenv("QUORVEX_SERVER_STATS", "1", 1);
-    ServerProcess process(1.0, binary);
+    ServerSettings settings;
+    settings.stats = true;
+    ServerProcess process(settings, options.binary);
+    const std::string& binary = process.program();
     pid_t server = process.pid();
     if (!process.started()) {
         std::printf("the server %s did not start\n", binary.c_str());

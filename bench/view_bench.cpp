@@ -19,6 +19,7 @@
 #include "client/views/galaxy_view.h"
 #include "client/views/navigator.h"
 #include "client/views/transform.h"
+#include "tests/support/sdl_events.h"
 #include "world/galaxy.h"
 #include "world/navigation.h"
 #include "world/player.h"
@@ -139,7 +140,7 @@ BENCHMARK(BM_ViewFrameComposing)->DenseRange(0, 7)->Unit(benchmark::kMicrosecond
 void BM_ViewZoomOutFrame(benchmark::State& state)
 {
     ViewWorld world;
-    const InputState zoomOut(benchKeyDown(SDLK_BACKSPACE));
+    const InputState zoomOut(testsupport::keyDownEvent(SDLK_BACKSPACE));
     restAt(MAX_ZOOM_DEPTH);
     double worst = 0.0;
     for (auto _ : state) {

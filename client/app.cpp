@@ -23,7 +23,6 @@
 #include "client/screens/menu_screen.h"
 #include "client/screens/quit_dialog.h"
 #include "client/sound.h"
-#include "client/test_layout.h"
 #include "client/views/galaxy_view.h"
 #include "client/views/navigator.h"
 #include "net/client.h"
@@ -229,12 +228,11 @@ void setUpCommon(const ClientState& state)
 {
     if (!state.connection) {
         choosePrize();
-        if (testLayoutRequested())
-            applyTestLayout();
+        notifyGameSetupObserver(SETUP_LOCAL_GAME, nullptr);
         MessageLog::addPlainMessage(prizeAnnouncement());
-    } else if (testLayoutRequested() && MainMenu::gameMode() == GAME_MODE_LOCAL) {
+    } else if (MainMenu::gameMode() == GAME_MODE_LOCAL) {
         // The local game a kick on the end screen goes on to.
-        applyKickTestLayout();
+        notifyGameSetupObserver(SETUP_AFTER_KICK, nullptr);
     }
     // After the prize's choice, whose descent through the sectors leaves its own
     // stars in the list: the information panel counts this list in the first frame,
@@ -304,6 +302,18 @@ void toggleMute()
     MessageLog::addPlainMessage(SoundManager::toggleMute() ? "Sound Muted." : "Sound Unmuted.");
 }
 
+// The keys that the game loop and the end loop share: t starts chat entry, m mutes or
+// unmutes, p pauses (offline).
+void handleSharedKeys(ClientState& state, int key)
+{
+    if (key == INPUT_TALK)
+        state.typing = true;
+    if (key == INPUT_MUTE)
+        toggleMute();
+    if (key == INPUT_PAUSE)
+        pauseOrRefuse(state);
+}
+
 // The frame's one event while typing. Enter ends the line, which goes to the server
 // while connected (offline nowhere); Escape empties and ends it. True when a window
 // close asked to quit.
@@ -324,24 +334,20 @@ bool handleTyping(ClientState& state)
     return false;
 }
 
-// The frame's one event during play: every record goes to the alien dialog while
-// the ship trades, else to the map, and the loop's own keys act on it as well.
+// The frame's one event during play: the loop's own keys act on it, and every record
+// goes to the alien dialog while the ship trades, else to the map (neither acts on the
+// shared keys).
 void handlePlayInput(ClientState& state)
 {
     InputState input;
     const int key = input.keyAction();
-    if (key == INPUT_TALK)
-        state.typing = true;
-    if (key == INPUT_MUTE)
-        toggleMute();
+    handleSharedKeys(state, key);
     if (localPlayer()->isTrading()) {
         AlienDialog::handleInput(input);
     } else {
         Navigator::handleKey(input);
         Navigator::handleMouse(input);
     }
-    if (key == INPUT_PAUSE)
-        pauseOrRefuse(state);
     if (key == INPUT_QUIT)
         state.quitGame = true;
     if (key == INPUT_ESCAPE) {
@@ -429,12 +435,7 @@ bool handleEndInput(ClientState& state)
         return handleTyping(state);
     InputState input;
     const int key = input.keyAction();
-    if (key == INPUT_TALK)
-        state.typing = true;
-    if (key == INPUT_MUTE)
-        toggleMute();
-    if (key == INPUT_PAUSE)
-        pauseOrRefuse(state);
+    handleSharedKeys(state, key);
     if (key == INPUT_QUIT) {
         state.quitGame = true;
         return true;

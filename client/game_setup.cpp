@@ -4,7 +4,6 @@
 #include "client/screens/alien_dialog.h"
 #include "client/screens/main_menu.h"
 #include "client/sound.h"
-#include "client/test_layout.h"
 #include "net/client.h"
 #include "net/player_messages.h"
 #include "world/cargo.h"
@@ -15,6 +14,20 @@
 #include "world/player.h"
 #include "world/prize.h"
 #include "world/util/clock.h"
+
+namespace {
+
+GameSetupObserver g_setupObserver = nullptr;
+
+}  // namespace
+
+void setGameSetupObserver(GameSetupObserver observer) { g_setupObserver = observer; }
+
+void notifyGameSetupObserver(GameSetupStage stage, const GameSetup* setup)
+{
+    if (g_setupObserver)
+        g_setupObserver(stage, setup);
+}
 
 void resetClientForNewGame()
 {
@@ -41,10 +54,9 @@ void applyGameSetup(const GameSetup& setup)
     // Clearing the found flag also ends the end screen of the last network game.
     resetForNewGame();
     placeLocalPlayerAtStart();
-    // End-to-end tests only: their layout's start in the prize's sector, told to the
-    // others by the one "SHIP" below.
-    if (testLayoutRequested())
-        applyNetworkTestLayout(setup);
+    // Whatever the observer makes of the start is told to the others by the one "SHIP"
+    // below.
+    notifyGameSetupObserver(SETUP_NETWORK_GAME, &setup);
     if (Player* player = localPlayer())
         sendShipUpdate(*player);
     resetClock();

@@ -6,15 +6,14 @@
 #include "client/fonts.h"
 #include "client/panels/text_entry.h"
 #include "client/screen.h"
-#include "client/test_layout.h"
 #include "client/views/transform.h"
 #include "world/message_log.h"
 #include "world/player.h"
-#include "world/util/log.h"
 
 namespace {
 
 int32_t g_messageScroll = CHAT_SCROLL_IDLE;
+ChatLineObserver g_lineObserver = nullptr;
 
 const char* const CHAT_FONT = "9x18B.fnt";
 const int GLYPH_WIDTH = 9;
@@ -34,6 +33,8 @@ SDL_Rect makeRect(int x, int y, int w, int h)
 }
 
 }  // namespace
+
+void setChatLineObserver(ChatLineObserver observer) { g_lineObserver = observer; }
 
 ChatPanel::ChatPanel()
     : m_messageSurface(createSurface16(CHAT_MESSAGES_WIDTH, CHAT_MESSAGE_SURFACE_HEIGHT, SDL_HWSURFACE)),
@@ -73,8 +74,8 @@ void ChatPanel::drawMessageLines()
             return;
         MessageLog::promotePendingMessage();
         g_messageScroll = 0;
-        if (testChatEchoRequested())
-            logLine("Chat: " + MessageLog::lineText(MessageLog::lineCount() - 1));
+        if (g_lineObserver)
+            g_lineObserver(MessageLog::lineText(MessageLog::lineCount() - 1));
     } else {
         ++g_messageScroll;
     }

@@ -4,12 +4,13 @@
 // player's colour. The panel is the only taker of the log's pending messages: it
 // promotes the next one each time the last has settled (17 frames a line). Once the
 // last line has settled and nothing is pending, the message area costs nothing and
-// the screen keeps its picture there; the input line is drawn every frame. With the
-// test-only QUORVEX_TEST_CHAT_ECHO (client/test_layout.h) every promoted line is also
-// logged.
+// the screen keeps its picture there; the input line is drawn every frame. A line
+// observer, when one is registered, is told of every promoted line (the shipped
+// program registers none).
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "SDL.h"
 
@@ -28,6 +29,12 @@ const int32_t CHAT_SCROLL_IDLE = 16;
 // Beyond this many characters the input line is pinned to its right end.
 const int CHAT_INPUT_FIT = 34;
 const uint32_t CHAT_OUTLINE_COLOUR = 0x3f3fffff;
+
+// Told on the main thread of every line the panel promotes into its shown lines, with
+// the line's text (a long message comes as several lines, each continuation beginning
+// with two blanks, as the log wraps it). nullptr unregisters.
+typedef void (*ChatLineObserver)(const std::string& line);
+void setChatLineObserver(ChatLineObserver observer);
 
 class ChatPanel {
 public:

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "client/app.h"
+#include "client/game_setup.h"
 #include "client/input.h"
 #include "client/panels/cargo_hold_panel.h"
 #include "client/panels/clue_overlay.h"
@@ -333,6 +334,43 @@ TEST_F(ClientLoop, EscapeAsksPlayGoesOnAfterNoPauseIgnoresACloseAndYesReturnsToT
                 pushDown(SDLK_y, 'y');
         });
     EXPECT_EQ(phase, 7);
+}
+
+// The set-up observer's record of a local game's set-up; it changes the prize.
+struct LocalSetupSeen {
+    std::vector<GameSetupStage> stages;
+    bool withSetup = false;
+    int32_t chosenPrize = -1;
+};
+LocalSetupSeen g_localSetupSeen;
+const int32_t OBSERVER_PRIZE_ID = 1233;
+
+void changeThePrize(GameSetupStage stage, const GameSetup* setup)
+{
+    g_localSetupSeen.stages.push_back(stage);
+    g_localSetupSeen.withSetup = setup != nullptr;
+    g_localSetupSeen.chosenPrize = getPrizeArtifact().id();
+    g_prizeArtifact = Artifact(OBSERVER_PRIZE_ID);
+}
+
+TEST_F(ClientLoop, ALocalGamesSetUpObserverComesOnceAfterThePrizesChoiceAndBeforeItsAnnouncement)
+{
+    g_localSetupSeen = LocalSetupSeen();
+    setGameSetupObserver(changeThePrize);
+    std::vector<std::string> firstMessages;
+    run([&](ClientFrameKind, int frame) {
+        if (frame == 0) {
+            firstMessages = texts(takeMessages());
+            pushQuit();
+        }
+    });
+    setGameSetupObserver(nullptr);
+    EXPECT_EQ(g_localSetupSeen.stages, std::vector<GameSetupStage>{SETUP_LOCAL_GAME});
+    EXPECT_FALSE(g_localSetupSeen.withSetup);
+    EXPECT_GT(g_localSetupSeen.chosenPrize, 0);
+    ASSERT_FALSE(firstMessages.empty());
+    EXPECT_NE(firstMessages.back().find("'" + Artifact(OBSERVER_PRIZE_ID).name() + "'"), std::string::npos)
+        << firstMessages.back();
 }
 
 TEST_F(ClientLoop, AWindowCloseInTheEndLoopEndsTheProgramWithoutAnotherGame)

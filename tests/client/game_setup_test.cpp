@@ -12,6 +12,7 @@
 #include "client/screens/main_menu.h"
 #include "net/client.h"
 #include "net/connection.h"
+#include "net/wire.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/messages.h"
 #include "tests/support/sdl_events.h"
@@ -178,6 +179,43 @@ TEST_F(GameSetupTest, ARefusedSetupChangesNothingAndTheLogSaysWhy)
     const std::vector<LoggedMessage> messages = takeMessages();
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0].text, "a pending line");
+}
+
+// The set-up observer's record of what it was told; it moves the ship off its start.
+struct SetupSeen {
+    std::vector<GameSetupStage> stages;
+    int32_t prizeId = -1;
+    bool shipSentBefore = false;
+};
+SetupSeen g_setupSeen;
+const Vec2 OBSERVER_START(100.5f, -200.25f);
+
+void moveTheShip(GameSetupStage stage, const GameSetup* setup)
+{
+    g_setupSeen.stages.push_back(stage);
+    g_setupSeen.prizeId = setup ? setup->prizeId : -1;
+    g_setupSeen.shipSentBefore = serverConnection() && !serverConnection()->outBuffer().empty();
+    localPlayer()->setPosition(OBSERVER_START);
+}
+
+TEST_F(GameSetupTest, TheSetUpObserverIsToldOnceWithTheSetupAndTheShipItMovesIsWhatTheServerHears)
+{
+    g_setupSeen = SetupSeen();
+    setGameSetupObserver(moveTheShip);
+    const bool applied = applyGameSetup(SETUP);
+    // A refused text starts no game and tells nobody.
+    const bool refused = applyGameSetup(std::string("1234 10.5 -20.25 1 2 3 4 5 6 7"));
+    setGameSetupObserver(nullptr);
+    ASSERT_TRUE(applied);
+    EXPECT_FALSE(refused);
+
+    EXPECT_EQ(g_setupSeen.stages, std::vector<GameSetupStage>{SETUP_NETWORK_GAME});
+    EXPECT_EQ(g_setupSeen.prizeId, 1233);
+    EXPECT_FALSE(g_setupSeen.shipSentBefore);
+    const std::string ship =
+        "SHIP " + formatShipCoordinate(OBSERVER_START.x) + " " + formatShipCoordinate(OBSERVER_START.y) + " ";
+    EXPECT_EQ(m_connection->outBuffer().compare(0, ship.size(), ship), 0) << m_connection->outBuffer();
+    EXPECT_EQ(m_local.position(), OBSERVER_START);
 }
 
 }  // namespace

@@ -292,6 +292,25 @@ TEST_F(ChatPanelTest, EachMessageScrollsInOverSeventeenFramesAndThenThePanelIsId
     EXPECT_EQ(MessageLog::lineText(MessageLog::lineCount() - 1), "Late");
 }
 
+std::vector<std::string> g_observedLines;
+void observeLine(const std::string& line) { g_observedLines.push_back(line); }
+
+TEST_F(ChatPanelTest, TheLineObserverIsToldOfEachPromotedLineOnceInOrder)
+{
+    ChatPanel chat;
+    g_observedLines.clear();
+    setChatLineObserver(observeLine);
+    MessageLog::addPlainMessage("First");
+    MessageLog::addPlainMessage("Second");
+    // Up to the promotion of the second line, then idle frames.
+    for (int i = 0; i < 3 * CHAT_LINE_SPACING; ++i)
+        chat.drawMessageLines();
+    setChatLineObserver(nullptr);
+    MessageLog::addPlainMessage("Third");
+    chat.drawMessageLines();
+    EXPECT_EQ(g_observedLines, (std::vector<std::string>{"First", "Second"}));
+}
+
 TEST_F(ChatPanelTest, TheInputLineShowsThePromptTheTextAndACursorInThePlayersColour)
 {
     ChatPanel chat;

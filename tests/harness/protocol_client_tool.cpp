@@ -18,9 +18,9 @@
 // over, so that it never outlives a script that lost its way.
 //
 // With --layout-fits it connects to nothing: it tells whether the network test layout
-// of the client (client/test_layout.h) finds its targets for the game setup text (as
-// the server logs it with its "ARTI"), writing "layout fits" with exit status 0 or
-// "layout does not fit" with status 1 (2 for a text that is no game setup).
+// of the test program (tests/program/test_layout.h) finds its targets for the game
+// setup text (as the server logs it with its "ARTI"), writing "layout fits" with exit
+// status 0 or "layout does not fit" with status 1 (2 for a text that is no game setup).
 #include <poll.h>
 #include <unistd.h>
 
@@ -29,8 +29,8 @@
 #include <sstream>
 #include <string>
 
-#include "client/test_layout.h"
 #include "tests/harness/server_harness.h"
+#include "tests/program/test_layout.h"
 #include "world/galaxy.h"
 #include "world/navigation.h"
 #include "world/prize.h"

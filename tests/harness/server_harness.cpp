@@ -62,16 +62,24 @@ int64_t nowMs()
         .count();
 }
 
-ServerProcess::ServerProcess(double timeScale, const std::string& binary) : m_pid(-1), m_started(false)
+ServerProcess::ServerProcess(double timeScale, const std::string& binary)
+    : ServerProcess(ServerSettings{timeScale, false}, binary)
 {
-    const std::string program = binary.empty() ? std::string(QUORVEX_BINARY) : binary;
+}
+
+ServerProcess::ServerProcess(const ServerSettings& settings, const std::string& binary)
+    : m_pid(-1), m_started(false)
+{
+    m_program = !binary.empty() ? binary : settings.any() ? std::string(QUORVEX_TEST_PROGRAM)
+                                                          : std::string(QUORVEX_BINARY);
+    const std::string& program = m_program;
     char pattern[] = "/tmp/quorvex-server-log-XXXXXX";
     int logFd = mkstemp(pattern);
     if (logFd < 0)
         return;
     ::close(logFd);
     m_logPath = pattern;
-    std::string scale = std::to_string(timeScale);
+    const std::string scale = std::to_string(settings.timeScale);
     // Another run on this machine may hold the port for a while: wait for it to end.
     int64_t giveUp = nowMs() + 120000;
     while (!m_started && nowMs() < giveUp) {
@@ -85,7 +93,10 @@ ServerProcess::ServerProcess(double timeScale, const std::string& binary) : m_pi
             dup2(logFd, STDOUT_FILENO);
             dup2(logFd, STDERR_FILENO);
             ::close(logFd);
-            setenv("QUORVEX_SERVER_TIME_SCALE", scale.c_str(), 1);
+            if (settings.timeScale != 1.0)
+                setenv("QUORVEX_SERVER_TIME_SCALE", scale.c_str(), 1);
+            if (settings.stats)
+                setenv("QUORVEX_SERVER_STATS", "1", 1);
             execl(program.c_str(), "quorvex", "--server", static_cast<char*>(nullptr));
             _exit(127);
         }

@@ -2,7 +2,9 @@
 // by the server's black-box tests, the client's tests against a real server and the
 // load scenario of the benchmarks: the real `quorvex --server` as a child process with
 // its log in a file, and clients that speak the scrambled line protocol to it on
-// 127.0.0.1:2009 over plain non-blocking sockets.
+// 127.0.0.1:2009 over plain non-blocking sockets. A server asked for a scaled clock or
+// for its sender counters is the test build of the program (QUORVEX_TEST_PROGRAM,
+// tests/program), since the shipped program reads no settings.
 //
 // It knows no test framework: failed steps go to the registered HarnessReporter (the
 // test entry registers GoogleTest's), so that a scenario outside the tests can use it.
@@ -30,11 +32,25 @@ void setHarnessReporter(const HarnessReporter& reporter);
 // Milliseconds on a steady clock.
 int64_t nowMs();
 
+// What a server is asked for beyond the shipped program's behaviour; the defaults ask
+// for nothing, and the shipped program runs.
+struct ServerSettings {
+    // Its clock runs this many times as fast as real time (QUORVEX_SERVER_TIME_SCALE).
+    double timeScale = 1.0;
+    // It logs its sender counters once a second (QUORVEX_SERVER_STATS).
+    bool stats = false;
+
+    bool any() const { return timeScale != 1.0 || stats; }
+};
+
 class ServerProcess {
 public:
-    // Starts the server with the given clock scale and waits (bounded) until its first
-    // pass has run. started() tells whether it did. binary: another server program than
-    // this build's (an older build, say); empty for this build's.
+    // Starts the server and waits (bounded) until its first pass has run. started()
+    // tells whether it did. The program is this build's `quorvex`, or its test program
+    // when the settings ask for anything. binary: another server program instead (an
+    // older build, say), which is given the settings too; empty for this build's.
+    explicit ServerProcess(const ServerSettings& settings, const std::string& binary = std::string());
+    // The same with only a clock scale.
     explicit ServerProcess(double timeScale = 1.0, const std::string& binary = std::string());
     // Kills the server.
     ~ServerProcess();
@@ -42,6 +58,8 @@ public:
     ServerProcess& operator=(const ServerProcess&) = delete;
 
     bool started() const { return m_started; }
+    // The program that was started.
+    const std::string& program() const { return m_program; }
     bool running();
     pid_t pid() const { return m_pid; }
     std::string log() const;
@@ -54,6 +72,7 @@ public:
 
 private:
     pid_t m_pid;
+    std::string m_program;
     std::string m_logPath;
     bool m_started;
 };

@@ -96,7 +96,7 @@ void FrameScript::chooseMenuItem(int item)
     pushDown(SDLK_RETURN, 13);
 }
 
-void FrameScript::pushDown(SDLKey key, uint16_t unicode) { pushEvent(keyDownEvent(key, KMOD_NONE, unicode)); }
+void FrameScript::pushDown(SDLKey key, uint16_t unicode) { pushKeyDown(key, KMOD_NONE, unicode); }
 
 bool FrameScript::shown(const std::string& text)
 {

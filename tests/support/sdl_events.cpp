@@ -79,9 +79,11 @@ void pushEvent(SDL_Event event) { SDL_PushEvent(&event); }
 
 void pushKey(SDLKey key, SDLMod mod, uint16_t unicode)
 {
-    pushEvent(keyDownEvent(key, mod, unicode));
+    pushKeyDown(key, mod, unicode);
     pushEvent(keyUpEvent(key, mod));
 }
+
+void pushKeyDown(SDLKey key, SDLMod mod, uint16_t unicode) { pushEvent(keyDownEvent(key, mod, unicode)); }
 
 void pushClick(uint8_t button, int x, int y)
 {

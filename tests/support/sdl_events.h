@@ -1,6 +1,7 @@
 // Test helpers that push SDL events (keys with their Unicode value and modifiers,
 // mouse buttons, the wheel, a window close) so that the client can be driven
-// without a person, and a fake tick source for the clocks.
+// without a person, and a fake tick source for the clocks. No test framework inside:
+// the benchmarks drive the client with them too.
 #pragma once
 
 #include <cstdint>
@@ -20,7 +21,8 @@ SDL_Event quitEvent();
 
 // Push onto SDL's queue (the video subsystem must be up).
 void pushEvent(SDL_Event event);
-void pushKey(SDLKey key, SDLMod mod = KMOD_NONE, uint16_t unicode = 0);  // press and release
+void pushKey(SDLKey key, SDLMod mod = KMOD_NONE, uint16_t unicode = 0);      // press and release
+void pushKeyDown(SDLKey key, SDLMod mod = KMOD_NONE, uint16_t unicode = 0);  // press only
 void pushClick(uint8_t button, int x, int y);                             // press and release
 void pushDrag(uint8_t button, int x0, int y0, int x1, int y1);
 void pushWheel(bool up, int x, int y);

@@ -1,6 +1,8 @@
-// Test-only settings for the end-to-end tests that play the real program by key and
-// mouse events. Each is an environment setting read once at start and doing nothing
-// when absent or empty.
+// The test program's settings for the end-to-end tests that play the program by key
+// and mouse events. Each is an environment setting read once at start and doing
+// nothing when absent or empty; installTestSettings registers, for those that are set,
+// the client's game set-up observer (client/game_setup.h) and chat line observer
+// (client/panels/chat_panel.h) that carry them out.
 //
 // QUORVEX_TEST_LAYOUT, a layout of the game. Its first word picks the layout; every
 // local layout starts the ship at a star without an artifact or aliens (the first
@@ -49,28 +51,12 @@ struct GameSetup;
 extern const char* const TEST_LAYOUT_VARIABLE;     // "QUORVEX_TEST_LAYOUT"
 extern const char* const TEST_CHAT_ECHO_VARIABLE;  // "QUORVEX_TEST_CHAT_ECHO"
 
-// Reads the setting (once; later calls give the first answer).
-bool testLayoutRequested();
+// Reads both settings and registers the observers of those that are set. Before
+// runClient, on the main thread.
+void installTestSettings();
 
-// Places the local ship anew and sets the prize, the hold, the clues or the radar as
-// described above, after the prize of the local set-up was chosen. Leaves the galaxy
-// at level 0 and the view reset, as the set-up had them. Tries a bounded number of
-// start stars; when none fits, it logs that and leaves the game as it was.
-void applyTestLayout();
-
-// In a network game, right after the game setup placed the ship at its random start
-// (before the ship's "SHIP" goes out): the network layout above. The galaxy is left at
-// level 1 and the view reset, with the visible list made anew.
-void applyNetworkTestLayout(const GameSetup& setup);
-// Whether the network layout finds its targets for the setup (the same test that
-// applyNetworkTestLayout makes; for a test's scripted captain, which looks at the
-// setups the server sends before the real clients join). Needs the level-0 galaxy;
-// leaves the galaxy at level 1 and the view reset.
+// Whether the network layout above finds its targets for the setup (the same test
+// that the layout makes at a network game's set-up; for a test's scripted captain,
+// which looks at the setups the server sends before the real clients join). Needs
+// the level-0 galaxy; leaves the galaxy at level 1 and the view reset.
 bool networkTestLayoutFits(const GameSetup& setup);
-
-// In the set-up of the local game after a kick on the end screen, after the ship's
-// placement: the kick's form of the layout above.
-void applyKickTestLayout();
-
-// Whether the chat panel's lines are echoed (read once).
-bool testChatEchoRequested();

@@ -1,4 +1,4 @@
-#include "client/test_layout.h"
+#include "tests/program/test_layout.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -6,6 +6,9 @@
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "client/game_setup.h"
+#include "client/panels/chat_panel.h"
 
 #include "world/artifact.h"
 #include "world/cargo.h"
@@ -315,10 +318,9 @@ NetworkPicks networkPicks(const GameSetup& setup)
     return picks;
 }
 
-}  // namespace
-
-bool networkTestLayoutFits(const GameSetup& setup) { return networkPicks(setup).fits; }
-
+// In a network game, right after the game setup placed the ship at its random start
+// (before the ship's "SHIP" goes out): the network layout. The galaxy is left at level
+// 1 and the view reset, with the visible list made anew.
 void applyNetworkTestLayout(const GameSetup& setup)
 {
     Player* player = localPlayer();
@@ -348,8 +350,8 @@ void applyNetworkTestLayout(const GameSetup& setup)
     Galaxy::updateVisibleStars();
 }
 
-bool testLayoutRequested() { return !layoutRequest().kind.empty(); }
-
+// In the set-up of the local game after a kick on the end screen, after the ship's
+// placement: the kick's form of the layout.
 void applyKickTestLayout()
 {
     Player* player = localPlayer();
@@ -359,15 +361,10 @@ void applyKickTestLayout()
     logLine("Test layout: local game after a kick, start " + player->destination().name());
 }
 
-bool testChatEchoRequested()
-{
-    static const bool requested = [] {
-        const char* value = std::getenv(TEST_CHAT_ECHO_VARIABLE);
-        return value != nullptr && value[0] != '\0';
-    }();
-    return requested;
-}
-
+// Places the local ship anew and sets the prize, the hold, the clues or the radar,
+// after the prize of the local set-up was chosen. Leaves the galaxy at level 0 and the
+// view reset, as the set-up had them. Tries a bounded number of start stars; when none
+// fits, it logs that and leaves the game as it was.
 void applyTestLayout()
 {
     Player* player = localPlayer();
@@ -386,4 +383,41 @@ void applyTestLayout()
     } else if (request.kind == "radar") {
         player->setLevel(UPGRADE_RADAR, request.number);
     }
+}
+
+// A layout at each set-up of the game, by the kind of set-up.
+void onGameSetup(GameSetupStage stage, const GameSetup* setup)
+{
+    switch (stage) {
+    case SETUP_LOCAL_GAME:
+        applyTestLayout();
+        break;
+    case SETUP_NETWORK_GAME:
+        if (setup)
+            applyNetworkTestLayout(*setup);
+        break;
+    case SETUP_AFTER_KICK:
+        applyKickTestLayout();
+        break;
+    }
+}
+
+void echoChatLine(const std::string& line) { logLine("Chat: " + line); }
+
+bool chatEchoRequested()
+{
+    const char* value = std::getenv(TEST_CHAT_ECHO_VARIABLE);
+    return value != nullptr && value[0] != '\0';
+}
+
+}  // namespace
+
+bool networkTestLayoutFits(const GameSetup& setup) { return networkPicks(setup).fits; }
+
+void installTestSettings()
+{
+    if (!layoutRequest().kind.empty())
+        setGameSetupObserver(onGameSetup);
+    if (chatEchoRequested())
+        setChatLineObserver(echoChatLine);
 }
