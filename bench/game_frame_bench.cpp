@@ -404,8 +404,23 @@ struct NetworkRun {
     size_t remoteShips = 0;
     std::chrono::steady_clock::time_point last;
     std::vector<double> samples;
+    // The main thread's processor time in each sampled frame, and its start.
+    double lastCpuMs = 0;
+    std::vector<double> cpuSamples;
+    // Where each sampled frame began on the steady clock, in seconds (to find it in a
+    // profile recorded with `perf record -k CLOCK_MONOTONIC`).
+    std::vector<double> startSeconds;
 };
 NetworkRun g_network;
+
+// Processor time of the calling thread: a frame whose work took far longer than this
+// waited off the processor (another process ran, or a call blocked).
+double threadCpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1000.0 + static_cast<double>(t.tv_nsec) / 1.0e6;
+}
 
 void recordingSleep(uint32_t ms)
 {
@@ -437,8 +452,12 @@ void observeNetwork(ClientFrameKind kind)
         setSleepFunction(recordingSleep);
         r.sleepInstalled = true;
     }
-    if (r.phase == NET_PLAY && kind == CLIENT_GAME_FRAME && r.lastKind == CLIENT_GAME_FRAME)
+    const double cpuNow = threadCpuMs();
+    if (r.phase == NET_PLAY && kind == CLIENT_GAME_FRAME && r.lastKind == CLIENT_GAME_FRAME) {
         r.samples.push_back(std::chrono::duration<double, std::milli>(now - r.last).count() - r.slept);
+        r.cpuSamples.push_back(cpuNow - r.lastCpuMs);
+        r.startSeconds.push_back(std::chrono::duration<double>(r.last.time_since_epoch()).count());
+    }
     r.slept = 0;
     r.lastKind = kind;
     r.last = now;
@@ -498,6 +517,31 @@ void observeNetwork(ClientFrameKind kind)
         break;
     }
     r.last = std::chrono::steady_clock::now();
+    r.lastCpuMs = threadCpuMs();
+}
+
+// The slowest frames with the processor time the main thread spent in each.
+void reportWorstNetworkFrames()
+{
+    const NetworkRun& r = g_network;
+    std::vector<size_t> order(r.samples.size());
+    for (size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    std::sort(order.begin(), order.end(), [&](size_t a, size_t b) { return r.samples[a] > r.samples[b]; });
+    std::vector<double> cpu = r.cpuSamples;
+    std::sort(cpu.begin(), cpu.end());
+    if (!cpu.empty())
+        std::printf("%-15s processor time per frame: median %6.3f ms  p95 %6.3f ms  max %6.3f ms\n", "",
+                    cpu[cpu.size() / 2], cpu[cpu.size() * 95 / 100], cpu.back());
+    std::printf("%-15s slowest frames (work / processor time, ms):", "");
+    for (size_t i = 0; i < order.size() && i < 8; ++i)
+        std::printf(" %.1f/%.1f", r.samples[order[i]], r.cpuSamples[order[i]]);
+    std::printf("\n");
+    std::sort(order.begin(), order.end(), [&](size_t a, size_t b) { return r.cpuSamples[a] > r.cpuSamples[b]; });
+    std::printf("%-15s busiest frames (processor ms at steady-clock s):", "");
+    for (size_t i = 0; i < order.size() && i < 8; ++i)
+        std::printf(" %.1f@%.6f", r.cpuSamples[order[i]], r.startSeconds[order[i]]);
+    std::printf("\n");
 }
 
 int runNetworkFrames(int framesPerPhase)
@@ -529,6 +573,7 @@ int runNetworkFrames(int framesPerPhase)
     std::printf("Work per frame of a network game beside %d scripted captains (the limiter's sleep excluded):\n",
                 SCRIPTED_CAPTAINS);
     reportSamples("network play", g_network.samples, "(goal: 3 ms)");
+    reportWorstNetworkFrames();
     std::printf("%-15s %5zu other ships known; the client sent %ld ship reports\n", "", g_network.remoteShips,
                 c.clientShips.load());
     std::vector<int64_t> latencies = c.latencies;

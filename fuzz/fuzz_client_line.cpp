@@ -2,7 +2,9 @@
 // a series of lines, each handed to the dispatcher as it arrived; a line of the single
 // byte 0xff goes online again (after a kick), 0xfe runs one frame of every ship's
 // flight. After every step the client's invariants must hold: the other players'
-// registry within its limit, every remote ship and its destination at a finite place
+// registry within what a server holds (ids a server hands out, never the local
+// player's own once it is known, no more than the others a server has room for), every
+// remote ship and its destination at a finite place
 // inside the bounds or off the map, and every queued line short enough for one chunk.
 #include <cmath>
 #include <cstdint>
@@ -43,8 +45,10 @@ bool placeIsSound(const Vec2& v)
 
 void checkInvariants()
 {
-    check(remotePlayers().size() <= REMOTE_PLAYERS_LIMIT);
+    check(remotePlayers().size() <= OTHER_CAPTAINS_MAX);
     for (const auto& entry : remotePlayers()) {
+        check(entry.first >= 0 && entry.first < MAX_CONNECTIONS);
+        check(!localIdKnown() || entry.first != g_fuzzLocalPlayer.id());
         check(placeIsSound(entry.second.position()));
         check(placeIsSound(entry.second.destination().position()));
     }
@@ -58,6 +62,11 @@ void checkInvariants()
             check(end - start <= static_cast<size_t>(NET_SEND_CHUNK - 1));
             start = end + 1;
         }
+        // At most one report of the local ship waits.
+        size_t ships = 0;
+        for (size_t at = out.find("SHIP "); at != std::string::npos; at = out.find("SHIP ", at + 1))
+            ships += at == 0 || out[at - 1] == '\n';
+        check(ships <= 1);
     }
 }
 

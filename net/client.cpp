@@ -27,7 +27,12 @@ namespace {
 // Never destroyed: sender workers may still hold its link while the program's statics
 // are torn down, and its id must not be given back into a destroyed id list.
 Connection& g_serverConnection = *new Connection();
-bool g_offline = true;
+// Whether the client is online, and whether the server has told it its id there.
+struct ClientSession {
+    bool online = false;
+    bool localIdKnown = false;
+};
+ClientSession g_session;
 ClientSeams g_clientSeams;
 
 // Whether the local ship still waits off the map for the server's first setup: only
@@ -62,7 +67,7 @@ void handlePing(const std::string&)
 {
     // An earlier line of the same batch may have closed the connection.
     if (Connection* connection = serverConnection())
-        queuePong(*connection);
+        connection->queueAhead(CMD_PONG);
 }
 
 void handleShip(const std::string& payload) { onShipMessage(payload); }
@@ -177,7 +182,15 @@ void giveUpSilentServer(Connection& connection)
 
 void setClientSeams(const ClientSeams& seams) { g_clientSeams = seams; }
 
-Connection* serverConnection() { return g_offline ? nullptr : &g_serverConnection; }
+Connection* serverConnection() { return g_session.online ? &g_serverConnection : nullptr; }
+
+bool localIdKnown() { return g_session.online && g_session.localIdKnown; }
+
+void markLocalIdKnown()
+{
+    if (g_session.online)
+        g_session.localIdKnown = true;
+}
 
 void connectToServer()
 {
@@ -188,7 +201,7 @@ void connectToServer()
         socket = SDLNet_TCP_Open(&address);
     if (!socket) {
         g_serverConnection = Connection();
-        g_offline = true;
+        g_session = ClientSession();
         return;
     }
     adoptServerConnection(Connection(socket));
@@ -198,7 +211,8 @@ void adoptServerConnection(const Connection& connection)
 {
     g_serverConnection = connection;
     g_serverConnection.setOwnsSocket(true);
-    g_offline = false;
+    g_session = ClientSession();
+    g_session.online = true;
 }
 
 void disconnect()
@@ -206,7 +220,7 @@ void disconnect()
     if (g_serverConnection.ownsSocket() && g_serverConnection.socket())
         g_serverConnection.closeSocket();
     g_serverConnection = Connection();
-    g_offline = true;
+    g_session = ClientSession();
 }
 
 void leaveServer()
@@ -222,7 +236,7 @@ void leaveServer()
     connection->setOwnsSocket(false);
     connection->closeAfterSending();
     g_serverConnection = Connection();
-    g_offline = true;
+    g_session = ClientSession();
 }
 
 void handleServerMessage(const std::string& line)
@@ -250,7 +264,7 @@ NetworkServiceResult serviceServerConnection()
         if (!serverConnection())
             return SERVICE_CLOSED;
     }
-    connection->keepAlive();
+    connection->keepAlive(Connection::KEEPALIVE_AHEAD);
     connection->flush();
     if (connection->msSinceReceive() > CONNECTION_LOST_MS) {
         giveUpSilentServer(*connection);

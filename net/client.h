@@ -56,6 +56,11 @@ void connectToServer();
 void adoptServerConnection(const Connection& connection);
 // Closes the connection, dropping what it has not sent, and goes offline; safe offline.
 void disconnect();
+// Whether the server has told the local player its id ("IDEN") on the connection in
+// use; false offline and on a new connection until then.
+bool localIdKnown();
+// Called for each accepted "IDEN" while online.
+void markLocalIdKnown();
 // Leaves a network game: queues "PART", flushes the whole out-buffer and closes once
 // the flushed lines have gone out; then offline. Nothing happens offline.
 void leaveServer();
@@ -75,8 +80,9 @@ enum NetworkServiceResult {
 };
 
 // One frame's network service: receives once and dispatches every received line in
-// order (stopping at a line that closed the connection), then the keep-alive and one
-// flush, then the silence rule. A game given up before its setup arrived gets a local
+// order (stopping at a line that closed the connection), then the keep-alive (queued
+// ahead of what waits, as the answers to "PING" are) and one flush, then the silence
+// rule. A game given up before its setup arrived gets a local
 // set-up (start star, prize and its announcement, clock), so that play goes on.
 NetworkServiceResult serviceServerConnection();
 

@@ -4,6 +4,7 @@
 #include <mutex>
 
 #include "SDL.h"
+#include "net/drop_log.h"
 #include "net/scrambler.h"
 #include "net/sender.h"
 #include "world/util/clock.h"
@@ -21,6 +22,7 @@ struct Connection::Shared {
     std::string tail;
     int32_t unscrambleState = SCRAMBLE_START_STATE;
     bool skippingLine = false;
+    DropLog dropLog;
 
     ~Shared();
     void releaseId();
@@ -144,7 +146,7 @@ void Connection::queueCommand(const std::string& command, const std::string& pay
     queueLine(command + " " + payload);
 }
 
-void Connection::queueLine(const std::string& line)
+bool Connection::acceptsOutgoing(const std::string& line) const
 {
     // A line that cannot leave in one chunk would block the out-buffer for good, and the
     // owner would drop this connection for it; a peer could thus have its long relayed
@@ -154,21 +156,65 @@ void Connection::queueLine(const std::string& line)
     if (line.find_first_of("\r\n") != std::string::npos) {
         logLine("WARNING!! Dropped an outgoing " + line.substr(0, 4) +
                 " line holding a line break for connection " + std::to_string(m_id));
-        return;
+        return false;
     }
     if (line.size() + 1 > static_cast<size_t>(NET_SEND_CHUNK)) {
         logLine("WARNING!! Dropped an outgoing " + line.substr(0, 4) + " line of " +
                 std::to_string(line.size() + 1) + " bytes for connection " + std::to_string(m_id));
-        return;
+        return false;
     }
+    return true;
+}
+
+void Connection::queueLine(const std::string& line)
+{
+    if (!acceptsOutgoing(line))
+        return;
     m_outBuffer += line;
     m_outBuffer += '\n';
 }
 
-void Connection::keepAlive()
+void Connection::queueAhead(const std::string& line)
+{
+    if (!acceptsOutgoing(line))
+        return;
+    const std::string whole = line + '\n';
+    // The ahead lines are whole lines at the front; the same text is one of them only
+    // where it starts at a line start.
+    for (size_t start = 0; start < m_aheadBytes;) {
+        const size_t end = m_outBuffer.find('\n', start) + 1;
+        if (m_outBuffer.compare(start, end - start, whole) == 0)
+            return;
+        start = end;
+    }
+    m_outBuffer.insert(m_aheadBytes, whole);
+    m_aheadBytes += whole.size();
+    if (m_latestStart != std::string::npos)
+        m_latestStart += whole.size();
+}
+
+void Connection::queueLatest(const std::string& command, const std::string& payload)
+{
+    const std::string line = command + " " + payload;
+    if (!acceptsOutgoing(line))
+        return;
+    const std::string whole = line + '\n';
+    if (m_latestStart == std::string::npos) {
+        m_latestStart = m_outBuffer.size();
+        m_outBuffer += whole;
+    } else {
+        m_outBuffer.replace(m_latestStart, m_latestLength, whole);
+    }
+    m_latestLength = whole.size();
+}
+
+void Connection::keepAlive(KeepAlivePlacement placement)
 {
     if (msSinceReceive() > KEEPALIVE_SILENCE_MS && msSincePing() > KEEPALIVE_INTERVAL_MS) {
-        queueLine("PING");
+        if (placement == KEEPALIVE_AHEAD)
+            queueAhead("PING");
+        else
+            queueLine("PING");
         markPingSent();
     }
 }
@@ -184,6 +230,8 @@ bool Connection::flush()
     // A peer that stopped reading: what waits is given up rather than kept without bound.
     if (m_outBuffer.size() + pendingSendBytes() > NET_MAX_QUEUED_BYTES) {
         m_outBuffer.clear();
+        m_aheadBytes = 0;
+        m_latestStart = std::string::npos;
         return false;
     }
     std::string chunk;
@@ -196,6 +244,11 @@ bool Connection::flush()
         chunk = m_outBuffer.substr(0, last + 1);
         m_outBuffer.erase(0, last + 1);
     }
+    // The chunk holds whole lines from the front: the ahead lines (far shorter than a
+    // chunk) are all in it, and the latest line is in it or moves up by its size.
+    m_aheadBytes = 0;
+    if (m_latestStart != std::string::npos)
+        m_latestStart = m_latestStart < chunk.size() ? std::string::npos : m_latestStart - chunk.size();
     return sendRaw(chunk);
 }
 
@@ -230,9 +283,10 @@ std::string Connection::receiveAvailable()
 
 std::vector<std::string> Connection::receiveLines()
 {
+    Shared& shared = *m_shared;
+    shared.dropLog.summarise();
     std::string text = receiveAvailable();
     std::vector<std::string> lines;
-    Shared& shared = *m_shared;
     size_t start = 0;
     for (;;) {
         size_t end = text.find('\n', start);
@@ -242,13 +296,13 @@ std::vector<std::string> Connection::receiveLines()
         if (shared.skippingLine) {
             shared.skippingLine = false;
         } else if (shared.tail.size() + length > NET_MAX_LINE) {
-            logLine("WARNING!! Dropped a received line longer than " + std::to_string(NET_MAX_LINE) +
-                    " bytes from connection " + std::to_string(m_id));
+            logReceivedDrop("WARNING!! Dropped a received line longer than " + std::to_string(NET_MAX_LINE) +
+                            " bytes from connection " + std::to_string(m_id));
         } else {
             std::string line = shared.tail + text.substr(start, length);
             if (line.find('\0') != std::string::npos)
-                logLine("WARNING!! Dropped a received line holding a zero byte from connection " +
-                        std::to_string(m_id));
+                logReceivedDrop("WARNING!! Dropped a received line holding a zero byte from connection " +
+                                std::to_string(m_id));
             else
                 lines.push_back(line);
         }
@@ -258,8 +312,8 @@ std::vector<std::string> Connection::receiveLines()
     if (!shared.skippingLine && start < text.size()) {
         size_t rest = text.size() - start;
         if (shared.tail.size() + rest > NET_MAX_LINE) {
-            logLine("WARNING!! Dropped a received line longer than " + std::to_string(NET_MAX_LINE) +
-                    " bytes from connection " + std::to_string(m_id));
+            logReceivedDrop("WARNING!! Dropped a received line longer than " + std::to_string(NET_MAX_LINE) +
+                            " bytes from connection " + std::to_string(m_id));
             shared.tail.clear();
             shared.skippingLine = true;
         } else {
@@ -268,6 +322,10 @@ std::vector<std::string> Connection::receiveLines()
     }
     return lines;
 }
+
+void Connection::logReceivedDrop(const std::string& text) const { m_shared->dropLog.write(text); }
+
+bool Connection::admitDropLine() const { return m_shared->dropLog.admit(); }
 
 std::string Connection::peerAddressText() const
 {

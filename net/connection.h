@@ -3,6 +3,12 @@
 // bytes are unscrambled and split into lines, a line split over two receives included.
 // Tick stamps let the owner send keep-alive pings and give silent peers up.
 //
+// Two kinds of line keep their place apart from the order of the rest: keep-alive
+// lines queued ahead go out with the next flush, before what already waits (at most
+// one of each text waits so), and at most one line queued as the latest of its kind
+// waits, a newer one taking its place. The other lines leave in the order queued.
+// Log lines about dropped received lines are rate-limited per link (DropLog).
+//
 // A Connection is a copyable value. All copies share one link (socket, send queue,
 // receive state), so closing any copy closes them all and a copy never sends on a
 // socket that another copy has closed.
@@ -80,9 +86,22 @@ public:
     // chunk with its "\n" (more than NET_SEND_CHUNK - 1 bytes), is dropped with a line
     // on standard output.
     void queueLine(const std::string& line);
+    // A keep-alive line ("PING", "PONG") and "\n", ahead of every line not queued
+    // ahead: the next flush sends it first, so it never waits behind a long out-buffer.
+    // Left out while the same line already waits ahead; refused as queueLine refuses.
+    void queueAhead(const std::string& line);
+    // command, blank, payload and "\n" as the one waiting line of its kind: when a line
+    // queued this way still waits, the new one takes its place in the out-buffer (so it
+    // leaves as soon as the old one would have); else it is queued at the end. A line
+    // that queueLine would refuse is dropped and leaves a waiting one as it was.
+    void queueLatest(const std::string& command, const std::string& payload);
+    // True while a line queued with queueLatest waits in the out-buffer.
+    bool latestWaiting() const { return m_latestStart != std::string::npos; }
+
+    enum KeepAlivePlacement { KEEPALIVE_IN_ORDER, KEEPALIVE_AHEAD };
     // Queues "PING" after more than KEEPALIVE_SILENCE_MS of silence, at most one per
-    // KEEPALIVE_INTERVAL_MS.
-    void keepAlive();
+    // KEEPALIVE_INTERVAL_MS: at the end of the out-buffer, or ahead (queueAhead).
+    void keepAlive(KeepAlivePlacement placement = KEEPALIVE_IN_ORDER);
     // Sends at most one chunk of whole lines, at most NET_SEND_CHUNK bytes. False when
     // there is no socket (the chunk is dropped), when more than NET_MAX_QUEUED_BYTES
     // are waiting (the buffer is dropped: the peer stopped reading), and when the first
@@ -96,8 +115,15 @@ public:
     std::string receiveAvailable();
     // The lines completed by at most one receive, without "\n". An unterminated tail is
     // kept for the next call; overlong lines and lines holding a 0 byte are dropped
-    // with a line on standard output.
+    // with a rate-limited line on standard output (logReceivedDrop). Writes the drop
+    // summary that is due first.
     std::vector<std::string> receiveLines();
+
+    // The log line of a received line that was dropped, through the link's rate limit.
+    void logReceivedDrop(const std::string& text) const;
+    // Whether the link's rate limit lets a drop line be written now (for owners that
+    // write it in a format of their own); when not, the drop is counted.
+    bool admitDropLine() const;
 
     // "a.b.c.d", "Disconnected" without a socket, "Unknown" without a peer address.
     std::string peerAddressText() const;
@@ -109,9 +135,19 @@ public:
     bool sendInProgress() const;
 
 private:
+    // The checks of queueLine: false, with a line on standard output, for a line that
+    // must not be sent.
+    bool acceptsOutgoing(const std::string& line) const;
+
     struct Shared;
     std::shared_ptr<Shared> m_shared;
     std::string m_outBuffer;
+    // Bytes at the front of the out-buffer queued ahead.
+    size_t m_aheadBytes = 0;
+    // Where the line queued with queueLatest starts in the out-buffer, and its length
+    // with "\n"; npos when none waits.
+    size_t m_latestStart = std::string::npos;
+    size_t m_latestLength = 0;
     std::string m_name;
     int32_t m_id;
     int32_t m_activity;

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "world/players.h"
+#include "net/wire.h"
 #include "world/util/parsing.h"
 
 namespace {
@@ -78,7 +78,7 @@ int32_t PayloadReader::integer(const char* field, int32_t low, int32_t high)
 
 int32_t PayloadReader::id(const char* field)
 {
-    return integer(field, 0, static_cast<int32_t>(REMOTE_PLAYERS_LIMIT) - 1);
+    return integer(field, 0, MAX_CONNECTIONS - 1);
 }
 
 float PayloadReader::coordinate(const char* field)

@@ -22,8 +22,8 @@ class PayloadReader {
 public:
     explicit PayloadReader(const std::string& payload) : m_text(payload) {}
 
-    // A server id: a whole number that the other players' registry can hold
-    // (0 up to, not including, REMOTE_PLAYERS_LIMIT).
+    // A server id: a whole number a dedicated server can give a player (0 up to, not
+    // including, MAX_CONNECTIONS).
     int32_t id(const char* field);
     // A whole decimal number (an optional "-" and 1..9 digits) within low..high.
     int32_t integer(const char* field, int32_t low, int32_t high);

@@ -47,10 +47,35 @@ bool accepted(const PayloadReader& reader, const char* command, const std::strin
 bool otherCaptainsId(const char* command, const std::string& payload, int32_t id)
 {
     const Player* local = localPlayer();
-    if (!local || local->name().empty() || local->id() != id)
+    if (!local || !localIdKnown() || local->id() != id)
         return true;
     logRefusedMessage(command, payload, "id: the local player's own");
     return false;
+}
+
+// The record of a captain a line may add: the known one, or a new one while the
+// registry has room; null (and the refusal logged) when it has none.
+Player* addableCaptain(const char* command, const std::string& payload, int32_t id)
+{
+    if (Player* known = findRemotePlayer(id))
+        return known;
+    if (remotePlayers().size() >= OTHER_CAPTAINS_MAX) {
+        logRefusedMessage(command, payload,
+                          "id: a captain beyond the " + std::to_string(OTHER_CAPTAINS_MAX) + " others a server holds");
+        return nullptr;
+    }
+    return &remotePlayer(id);
+}
+
+// A captain the line only speaks of: the stored record, or a nameless stand-in in the
+// id's colour, never added.
+Player knownOrStandIn(int32_t id)
+{
+    if (const Player* known = findRemotePlayer(id))
+        return *known;
+    Player standIn;
+    standIn.setId(id);
+    return standIn;
 }
 
 bool readCaptain(const char* command, const std::string& payload, CaptainFields& fields)
@@ -95,7 +120,11 @@ bool readTalk(const std::string& payload, TalkFields& fields)
 
 void logRefusedMessage(const std::string& command, const std::string& payload, const std::string& reason)
 {
-    logLine("Dropped server message '" + command + " " + payload + "' (" + reason + ")");
+    const std::string text = "Dropped server message '" + command + " " + payload + "' (" + reason + ")";
+    if (const Connection* connection = serverConnection())
+        connection->logReceivedDrop(text);
+    else
+        logLine(text);
 }
 
 bool onIdenMessage(const std::string& payload)
@@ -110,6 +139,8 @@ bool onIdenMessage(const std::string& payload)
     }
     local->setId(fields.id);
     local->setName(fields.name);
+    markLocalIdKnown();
+    removeRemotePlayer(fields.id);
     MessageLog::addMessage("You are Captain " + fields.name + ".", local->colour());
     return true;
 }
@@ -119,9 +150,11 @@ bool onPlayMessage(const std::string& payload)
     CaptainFields fields;
     if (!readCaptain(CMD_PLAY, payload, fields) || !otherCaptainsId(CMD_PLAY, payload, fields.id))
         return false;
-    Player& player = remotePlayer(fields.id);
-    player.setName(fields.name);
-    MessageLog::addMessage(fields.name + " is already playing.", player.colour());
+    Player* player = addableCaptain(CMD_PLAY, payload, fields.id);
+    if (!player)
+        return false;
+    player->setName(fields.name);
+    MessageLog::addMessage(fields.name + " is already playing.", player->colour());
     return true;
 }
 
@@ -130,11 +163,13 @@ bool onJoinMessage(const std::string& payload)
     CaptainFields fields;
     if (!readCaptain(CMD_JOIN, payload, fields) || !otherCaptainsId(CMD_JOIN, payload, fields.id))
         return false;
+    Player* player = addableCaptain(CMD_JOIN, payload, fields.id);
+    if (!player)
+        return false;
     if (Player* local = localPlayer())
         sendShipUpdate(*local);
-    Player& player = remotePlayer(fields.id);
-    player.setName(fields.name);
-    MessageLog::addMessage(fields.name + " has joined the game.", player.colour());
+    player->setName(fields.name);
+    MessageLog::addMessage(fields.name + " has joined the game.", player->colour());
     return true;
 }
 
@@ -143,11 +178,13 @@ bool onShipMessage(const std::string& payload)
     ShipFields fields;
     if (!readShip(payload, fields))
         return false;
-    Player& player = remotePlayer(fields.id);
-    player.setPosition(fields.position);
-    player.setDestinationPosition(fields.destination);
+    Player* player = addableCaptain(CMD_SHIP, payload, fields.id);
+    if (!player)
+        return false;
+    player->setPosition(fields.position);
+    player->setDestinationPosition(fields.destination);
     for (int i = 0; i < UPGRADE_LEVEL_COUNT; ++i)
-        player.setLevel(i, fields.levels[i]);
+        player->setLevel(i, fields.levels[i]);
     return true;
 }
 
@@ -157,7 +194,7 @@ bool onVictMessage(const std::string& payload)
     if (!readIdAlone(CMD_VICT, payload, id))
         return false;
     setOtherPlayerWon();
-    Player& winner = remotePlayer(id);
+    const Player winner = knownOrStandIn(id);
     MessageLog::addMessage(winner.name() + " has won the game!", winner.colour());
     setPrizeFound(true);
     return true;
@@ -169,7 +206,7 @@ bool onTalkMessage(const std::string& payload)
     if (!readTalk(payload, fields))
         return false;
     Player* local = localPlayer();
-    const Player& speaker = local && local->id() == fields.id ? *local : remotePlayer(fields.id);
+    const Player speaker = local && localIdKnown() && local->id() == fields.id ? *local : knownOrStandIn(fields.id);
     MessageLog::addMessage(speaker.name() + "> " + fields.text, speaker.colour());
     return true;
 }
@@ -179,7 +216,7 @@ bool onPartMessage(const std::string& payload)
     int32_t id = 0;
     if (!readIdAlone(CMD_PART, payload, id))
         return false;
-    const Player& leaver = remotePlayer(id);
+    const Player leaver = knownOrStandIn(id);
     MessageLog::addMessage(leaver.name() + " has left the game.", leaver.colour());
     removeRemotePlayer(id);
     return true;
@@ -192,7 +229,7 @@ void sendShipUpdate(Player& player)
         levels[i] = player.level(i);
     const std::string payload = formatShipPayload(player.position(), player.destination().position(), levels);
     if (Connection* connection = serverConnection())
-        connection->queueCommand(CMD_SHIP, payload);
+        connection->queueLatest(CMD_SHIP, payload);
 }
 
 void sendPlunderMessage(int32_t starId)

@@ -3,17 +3,29 @@
 // the two writers of the local ship's state ("SHIP") and of a taken artifact ("PLUN").
 //
 // Every handler reads its whole payload with one PayloadReader and applies it only
-// when every field passed: a refused payload gets a log line on standard output and
-// changes nothing at all, least of all another player's record. A line about a
-// captain is written in that captain's colour.
+// when every field passed: a refused payload gets a log line on standard output
+// (rate-limited while online) and changes nothing at all, least of all another
+// player's record. A line about a captain is written in that captain's colour.
+//
+// Only "PLAY", "JOIN" and "SHIP" add a captain to the registry, and only while it
+// holds fewer than OTHER_CAPTAINS_MAX; the other lines about a captain never add one.
+// Once the server has told the local player its id, a line naming that id as another
+// captain's is refused.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
+
+#include "net/wire.h"
+
+// A server holds MAX_CONNECTIONS players and the local one is among them.
+const std::size_t OTHER_CAPTAINS_MAX = MAX_CONNECTIONS - 1;
 
 class Player;
 
 // "id name": the local player takes both; "You are Captain <name>." in its new colour.
+// A record of that id among the other captains goes: it is the local ship's.
 bool onIdenMessage(const std::string& payload);
 // "id name": names that remote player; "<name> is already playing.".
 bool onPlayMessage(const std::string& payload);
@@ -31,12 +43,14 @@ bool onTalkMessage(const std::string& payload);
 // "id": "<name> has left the game." and the remote player is removed.
 bool onPartMessage(const std::string& payload);
 
-// Queues the player's "SHIP" while connected; offline it does nothing. Fits the
-// navigator's ship-update seam (setShipUpdateSender).
+// Queues the player's "SHIP" while connected, as the latest of its kind: a report still
+// waiting in the out-buffer is brought up to date instead of a second being queued.
+// Offline it does nothing. Fits the navigator's ship-update seam (setShipUpdateSender).
 void sendShipUpdate(Player& player);
 // Queues "PLUN" with the star id while connected. Fits the world's plunder notice
 // (Galaxy::setPlunderNotice).
 void sendPlunderMessage(int32_t starId);
 
-// The log line of a received message that was refused, with the reason.
+// The log line of a received message that was refused, with the reason; while online
+// through the connection's rate limit (Connection::logReceivedDrop).
 void logRefusedMessage(const std::string& command, const std::string& payload, const std::string& reason);

@@ -98,7 +98,10 @@ void GameServer::logMessage(const Connection* connection, bool received, const s
 
 void GameServer::logDrop(const Connection& connection, const std::string& reason)
 {
-    logMessage(&connection, true, CMD_DROP, reason);
+    // Through the link's rate limit: a peer sending nothing but lines to drop must not
+    // flood the log. Its receives write the summary of what was held back.
+    if (connection.admitDropLine())
+        logMessage(&connection, true, CMD_DROP, reason);
 }
 
 void GameServer::flushAndCloseAfterSending(Connection& connection)

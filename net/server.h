@@ -19,9 +19,9 @@
 
 #include "SDL_net.h"
 #include "net/connection.h"
+#include "net/wire.h"
 #include "world/util/clock.h"
 
-const int MAX_CONNECTIONS = 32;
 const int32_t SILENCE_TIMEOUT_MS = 10000;
 const int RESTART_DELAY_S = 30;
 const int RESTART_WAIT_STEP_S = 5;

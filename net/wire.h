@@ -14,6 +14,12 @@ class Connection;
 
 const int PROTOCOL_VERSION = 329;
 const int SERVER_PORT = 2009;
+// Players a dedicated server takes at once; a further connection is refused. The
+// server gives each connection the smallest id free in its process, and frees it at
+// once when the connection leaves, is dropped, kicked or refused; so an accepted
+// player's id is always below MAX_CONNECTIONS, and the client, one of them, knows at
+// most MAX_CONNECTIONS - 1 other captains.
+const int MAX_CONNECTIONS = 32;
 const int PLUNDER_BATCH_SIZE = 10;
 const int UPGRADE_LEVEL_COUNT = 6;
 

@@ -10,6 +10,7 @@
 
 #include "net/client.h"
 #include "net/connection.h"
+#include "net/drop_log.h"
 #include "net/player_messages.h"
 #include "world/cargo.h"
 #include "world/clues.h"
@@ -18,6 +19,8 @@
 #include "world/player.h"
 #include "world/players.h"
 #include "world/prize.h"
+#include "world/util/clock.h"
+#include "tests/net/net_test_support.h"
 #include "tests/support/messages.h"
 #include "tests/support/world_reset.h"
 
@@ -165,8 +168,12 @@ TEST_F(ClientMessagesTest, EachReceivedLineHasItsEffect)
          {{"You are Captain Bob.", colourOf(3)}, {"Bob> hi there", colourOf(3)}},
          "",
          [] { EXPECT_TRUE(remotePlayers().empty()); }},
-        {"TALK from an id never announced", {"TALK 9 hello"}, {{"> hello", colourOf(9)}}, "",
-         [] { EXPECT_EQ(remotePlayers().count(9), 1u); }},
+        {"TALK from an id never announced: shown, but no captain added", {"TALK 9 hello"},
+         {{"> hello", colourOf(9)}}, "", [] { EXPECT_TRUE(remotePlayers().empty()); }},
+        {"VICT of an id never announced adds no captain", {"VICT 9"}, {{" has won the game!", colourOf(9)}}, "",
+         [] { EXPECT_TRUE(remotePlayers().empty()); }},
+        {"IDEN takes the local ship out of the others", {"SHIP 6 1.000 2.000 3.000 4.000 1 1 1 1 1 1", "IDEN 6 Bob"},
+         {{"You are Captain Bob.", colourOf(6)}}, "", [] { EXPECT_TRUE(remotePlayers().empty()); }},
         {"PART removes the captain",
          {"PLAY 4 Smith", "PART 4"},
          {{"Smith is already playing.", colourOf(4)}, {"Smith has left the game.", colourOf(4)}},
@@ -205,7 +212,7 @@ TEST_F(ClientMessagesTest, HostileLinesAreDroppedWithALogLineAndTouchNothing)
     const std::string levels = " 1 1 1 1 1 1";
     const std::vector<std::string> lines = {
         "SHIP -1 1.000 2.000 3.000 4.000" + levels,                  // negative id
-        "SHIP 1024 1.000 2.000 3.000 4.000" + levels,                // beyond the registry's limit
+        "SHIP 32 1.000 2.000 3.000 4.000" + levels,                  // an id no server hands out
         "SHIP 99999999999 1.000 2.000 3.000 4.000" + levels,         // beyond any 32-bit id
         "SHIP 7 nan 2.000 3.000 4.000" + levels,                     // NaN
         "SHIP 7 1.000 -inf 3.000 4.000" + levels,                    // infinite
@@ -223,7 +230,8 @@ TEST_F(ClientMessagesTest, HostileLinesAreDroppedWithALogLineAndTouchNothing)
         "IDEN -3 Bob",                                               // negative own id
         "PLAY 4 Bad\x01Name",                                        // control byte in a name
         "JOIN x Jones",                                              // malformed id: no SHIP either
-        "JOIN 2000 Jones",                                           // beyond the limit
+        "JOIN 32 Jones",                                             // an id no server hands out
+        "PLAY 2000 Jones",
         "VICT",                                                      // no id
         "VICT 7 8",                                                  // more than the id
         "PART abc",                                                  // malformed id
@@ -252,16 +260,69 @@ TEST_F(ClientMessagesTest, HostileLinesAreDroppedWithALogLineAndTouchNothing)
     handleServerMessage("SHIP 7 5.000 6.000 7.000 8.000 2 3 4 5 6 7");
     takeMessages();
     const std::string before = describeWorld();
+    // A second between lines: each is written in full, none held back by the rate limit.
+    g_testTicks = 10000;
+    setTickSource(testTicks);
     for (const std::string& line : lines) {
         SCOPED_TRACE(line);
+        g_testTicks += DROP_LOG_WINDOW_MS;
         testing::internal::CaptureStdout();
         handleServerMessage(line);
         const std::string printed = testing::internal::GetCapturedStdout();
         EXPECT_NE(printed.find("Dropped server message '"), std::string::npos) << printed;
         EXPECT_EQ(describeWorld(), before);
     }
+    setTickSource(nullptr);
     EXPECT_TRUE(takeMessages().empty());
     EXPECT_EQ(remotePlayer(7).name(), "Other");
+}
+
+TEST_F(ClientMessagesTest, AnEmptyNameInTheIdentityKeepsTheOwnIdRefused)
+{
+    handleServerMessage("IDEN 3 ");
+    ASSERT_TRUE(localIdKnown());
+    takeMessages();
+    testing::internal::CaptureStdout();
+    for (const char* line : {"SHIP 3 1.000 2.000 3.000 4.000 1 1 1 1 1 1", "PLAY 3 Me", "JOIN 3 Me", "VICT 3", "PART 3"})
+        handleServerMessage(line);
+    const std::string printed = testing::internal::GetCapturedStdout();
+    EXPECT_NE(printed.find("'PART 3' (id: the local player's own)"), std::string::npos) << printed;
+    EXPECT_TRUE(remotePlayers().empty());
+    EXPECT_TRUE(takeMessages().empty());
+    EXPECT_EQ(outBuffer(), "");
+    // A new connection has not been told its id yet: id 3 is another captain's there.
+    adoptServerConnection(Connection());
+    EXPECT_FALSE(localIdKnown());
+    handleServerMessage("PLAY 3 Smith");
+    EXPECT_EQ(remotePlayers().count(3), 1u);
+}
+
+TEST_F(ClientMessagesTest, NoCaptainBeyondWhatAServerHoldsIsAdded)
+{
+    // Before its "IDEN" the client cannot tell its own id from the others: a hostile
+    // server could name every id a server hands out, one more than there are others.
+    for (int32_t id = 0; id < MAX_CONNECTIONS - 1; ++id)
+        handleServerMessage("PLAY " + std::to_string(id) + " C" + std::to_string(id));
+    ASSERT_EQ(remotePlayers().size(), OTHER_CAPTAINS_MAX);
+    takeMessages();
+    const std::string before = describeWorld();
+    for (const char* line : {"PLAY 31 Extra", "JOIN 31 Extra", "SHIP 31 1.000 2.000 3.000 4.000 1 1 1 1 1 1"}) {
+        SCOPED_TRACE(line);
+        testing::internal::CaptureStdout();
+        handleServerMessage(line);
+        const std::string printed = testing::internal::GetCapturedStdout();
+        EXPECT_NE(printed.find("(id: a captain beyond the 31 others a server holds)"), std::string::npos) << printed;
+        EXPECT_EQ(describeWorld(), before);
+    }
+    EXPECT_TRUE(takeMessages().empty());
+
+    // Known captains are still followed, and a place freed by a departure is taken again.
+    handleServerMessage("SHIP 5 1.000 2.000 3.000 4.000 1 1 1 1 1 1");
+    EXPECT_EQ(remotePlayers().at(5).position(), Vec2(1.0f, 2.0f));
+    handleServerMessage("PART 5");
+    handleServerMessage("JOIN 31 Extra");
+    EXPECT_EQ(remotePlayers().at(31).name(), "Extra");
+    EXPECT_EQ(remotePlayers().size(), OTHER_CAPTAINS_MAX);
 }
 
 TEST_F(ClientMessagesTest, TheRefusalLineNamesTheFieldAndEscapesWhatTheServerSent)

@@ -105,6 +105,48 @@ TEST(ConnectionQueue, ALineHoldingALineBreakIsNeverQueued)
     EXPECT_NE(output.find("WARNING!! Dropped an outgoing PART line holding a line break"), std::string::npos) << output;
 }
 
+// The latest line of its kind keeps the place of the one still waiting, wherever keep-
+// alive lines or flushes move it; the other lines keep their order.
+TEST(ConnectionQueue, TheLatestLineTakesTheWaitingOnesPlace)
+{
+    Connection connection;
+    connection.queueLine("A");
+    connection.queueLatest("SHIP", "1");
+    connection.queueLine("B");
+    connection.queueLatest("SHIP", "22");
+    EXPECT_EQ(connection.outBuffer(), "A\nSHIP 22\nB\n");
+    // A refused line leaves the waiting one as it was.
+    testing::internal::CaptureStdout();
+    connection.queueLatest("SHIP", "3\nKICK x");
+    connection.queueLatest("SHIP", std::string(NET_SEND_CHUNK, '9'));
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(connection.outBuffer(), "A\nSHIP 22\nB\n");
+    connection.queueAhead("PING");
+    connection.queueAhead("PONG");
+    connection.queueAhead("PING");
+    connection.queueLatest("SHIP", "4");
+    EXPECT_EQ(connection.outBuffer(), "PING\nPONG\nA\nSHIP 4\nB\n");
+
+    // Flushed, it no longer waits: the next one is queued at the end.
+    connection.flush();
+    EXPECT_FALSE(connection.latestWaiting());
+    connection.queueLine("C");
+    connection.queueLatest("SHIP", "5");
+    EXPECT_EQ(connection.outBuffer(), "C\nSHIP 5\n");
+
+    // Behind a chunk's worth of lines it waits on, moved up by the flush.
+    Connection behind;
+    behind.queueLine(std::string(400, 'a'));
+    behind.queueLine(std::string(400, 'b'));
+    behind.queueLatest("SHIP", "6");
+    behind.queueLine("D");
+    behind.flush();
+    ASSERT_TRUE(behind.latestWaiting());
+    behind.queueAhead("PONG");
+    behind.queueLatest("SHIP", "77");
+    EXPECT_EQ(behind.outBuffer(), "PONG\n" + std::string(400, 'b') + "\nSHIP 77\nD\n");
+}
+
 TEST(ConnectionWithoutSocket, HasNoIdNoAddressAndSendsNothing)
 {
     Connection connection;
@@ -150,6 +192,25 @@ TEST_F(ConnectionFlush, SendsAtMostOneChunkOfWholeLines)
         EXPECT_EQ(readBytes(peer, 1, 50), "");
         connection.close();
     }
+}
+
+// A keep-alive line queued ahead leaves with the very next chunk, however much waits,
+// and the lines that waited before it still leave whole and in their order.
+TEST_F(ConnectionFlush, AKeepAliveLineQueuedAheadLeavesWithTheNextChunk)
+{
+    int peer = -1;
+    Connection connection = openConnection(peer);
+    std::string waiting;
+    for (int i = 0; i < 40; ++i) {
+        const std::string text = "TALK " + std::to_string(i) + " " + std::string(90, 'x');
+        connection.queueLine(text);
+        waiting += text + "\n";
+    }
+    connection.queueAhead("PONG");
+    while (!connection.outBuffer().empty())
+        ASSERT_TRUE(connection.flush());
+    EXPECT_EQ(readPlain(peer, 5 + waiting.size(), 5000), "PONG\n" + waiting);
+    connection.close();
 }
 
 // Copies of a connection live in a growing array, as the server keeps them; every

@@ -1,15 +1,23 @@
 // The client's connection against the real `quorvex --server` on loopback, with a
 // scripted protocol client as the other captain: connecting, the join exchange, the
-// other's ship, chat and findings, leaving, and the version kick into a local game.
+// other's ship, chat and findings, leaving, and the version kick into a local game;
+// a full server whose every captain the client shows, through departures, arrivals,
+// a refused connection and the kicks of a new game. Against a scripted server that
+// abuses the protocol: a flood of joins and one of malformed lines.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cstdlib>
 #include <functional>
+#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "net/client.h"
 #include "net/config.h"
 #include "net/connection.h"
+#include "net/drop_log.h"
 #include "net/player_messages.h"
 #include "net/wire.h"
 #include "world/galaxy.h"
@@ -17,8 +25,11 @@
 #include "world/player.h"
 #include "world/players.h"
 #include "world/prize.h"
+#include "world/util/clock.h"
+#include "world/util/log.h"
 #include "tests/harness/server_harness.h"
 #include "tests/support/messages.h"
+#include "tests/support/scripted_server.h"
 #include "tests/support/world_reset.h"
 
 using testsupport::LoggedMessage;
@@ -41,6 +52,31 @@ void startGame(const GameSetup& setup)
 }
 
 void connectionEnded(ConnectionEnd end) { g_ends.push_back(end); }
+
+// Ticks that only move when a test says so.
+std::atomic<uint32_t> g_fakeTicks{0};
+uint32_t fakeTicks() { return g_fakeTicks; }
+
+std::vector<std::string> g_logged;
+void collectLog(const std::string& line) { g_logged.push_back(line); }
+
+// The "SHIP " lines waiting in the client's out-buffer.
+size_t waitingShipReports()
+{
+    const std::string& out = serverConnection()->outBuffer();
+    size_t count = 0;
+    for (size_t start = 0; start < out.size(); start = out.find('\n', start) + 1)
+        count += out.compare(start, 5, "SHIP ") == 0;
+    return count;
+}
+
+size_t indexOfFirst(const std::vector<std::string>& lines, const std::string& prefix)
+{
+    for (size_t i = 0; i < lines.size(); ++i)
+        if (lines[i].compare(0, prefix.size(), prefix) == 0)
+            return i;
+    return lines.size();
+}
 
 bool isLoopbackHost()
 {
@@ -167,6 +203,268 @@ TEST_F(ClientConnection, AVersionKickSendsTheClientIntoALocalGame)
     EXPECT_TRUE(g_setups.empty());
     EXPECT_FALSE(m_local.destination().isNull());
     EXPECT_FALSE(isPrizeFound());
+}
+
+// A full server and the client as one of its 32 players: every other captain is
+// shown with its name, and only those, through departures and arrivals while full, a
+// 33rd connection refused, and the inactivity kicks of a new game; no id reaches
+// MAX_CONNECTIONS.
+TEST_F(ClientConnection, EveryCaptainOfAFullServerIsShownThroughLeavesJoinsAndKicks)
+{
+    // Ten times real time: the countdown to a new game takes three seconds.
+    ServerProcess server(10.0);
+    ASSERT_TRUE(server.started());
+    connectToServer();
+    ASSERT_NE(serverConnection(), nullptr);
+    queueJoin(*serverConnection());
+    placeLocalPlayerNowhere();
+    ASSERT_TRUE(serviceUntil([&] { return !g_setups.empty() && localIdKnown(); }));
+
+    std::map<int32_t, std::unique_ptr<TestClient>> captains;
+    std::map<int32_t, std::string> expected;
+    // Joins a captain while the client's service runs; its ship reported or not.
+    const auto join = [&](bool reportShip) {
+        std::unique_ptr<TestClient> captain(new TestClient);
+        EXPECT_TRUE(captain->connect());
+        EXPECT_TRUE(captain->sendLine("JOIN " + protocolVersionText()));
+        std::string iden;
+        EXPECT_TRUE(serviceUntil([&] {
+            for (const std::string& line : captain->lines())
+                if (line.compare(0, 5, "IDEN ") == 0)
+                    iden = line;
+            return !iden.empty();
+        }));
+        ASSERT_FALSE(iden.empty());
+        const size_t blank = iden.find(' ', 5);
+        const int32_t id = std::atoi(iden.substr(5, blank - 5).c_str());
+        EXPECT_GE(id, 0);
+        EXPECT_LT(id, MAX_CONNECTIONS);
+        if (reportShip)
+            EXPECT_TRUE(captain->sendLine("SHIP " + shipPayload(id)));
+        expected[id] = iden.substr(blank + 1);
+        captains[id] = std::move(captain);
+    };
+    const auto shown = [&] {
+        if (remotePlayers().size() != expected.size())
+            return false;
+        for (const auto& entry : expected) {
+            const Player* player = findRemotePlayer(entry.first);
+            if (!player || player->name() != entry.second)
+                return false;
+        }
+        return true;
+    };
+
+    for (int i = 0; i < MAX_CONNECTIONS - 1; ++i)
+        join(i % 2 == 0);
+    ASSERT_EQ(expected.size(), OTHER_CAPTAINS_MAX);
+    EXPECT_TRUE(serviceUntil(shown));
+
+    // Full: a 33rd connection is refused, and nobody new appears.
+    TestClient refused;
+    ASSERT_TRUE(refused.connect());
+    refused.sendLine("JOIN " + protocolVersionText());
+    EXPECT_TRUE(serviceUntil([&] { return refused.closedByPeer(); }));
+    EXPECT_EQ(refused.countUnread("KICK " + std::string(KICK_REASON_SERVER_FULL)), 1u);
+    EXPECT_TRUE(shown());
+
+    // Captains leave and others take their places at once, the server full again each
+    // time.
+    for (int32_t leaving : {3, 17, 30}) {
+        ASSERT_EQ(captains.count(leaving), 1u);
+        captains[leaving]->sendLine("PART");
+        captains[leaving]->close();
+        captains.erase(leaving);
+        expected.erase(leaving);
+        // Until the server has handled the departure it is still full.
+        EXPECT_TRUE(serviceUntil([&] { return findRemotePlayer(leaving) == nullptr; }));
+        join(true);
+    }
+    EXPECT_TRUE(serviceUntil(shown));
+
+    // A win starts a new game, which kicks the captains that never reported a ship.
+    captains.begin()->second->sendLine("VICT");
+    EXPECT_TRUE(serviceUntil([&] {
+        for (auto it = captains.begin(); it != captains.end();) {
+            if (it->second->closedByPeer()) {
+                expected.erase(it->first);
+                it = captains.erase(it);
+            } else {
+                ++it;
+            }
+        }
+        return g_setups.size() == 2 && shown();
+    }));
+    EXPECT_LT(expected.size(), OTHER_CAPTAINS_MAX);
+    EXPECT_GT(expected.size(), 0u);
+    // The kicked captains' places are taken again.
+    while (expected.size() < OTHER_CAPTAINS_MAX)
+        join(true);
+    EXPECT_TRUE(serviceUntil(shown));
+    for (const auto& entry : remotePlayers())
+        EXPECT_LT(entry.first, MAX_CONNECTIONS);
+    EXPECT_NE(serverConnection(), nullptr);
+    EXPECT_TRUE(g_ends.empty());
+}
+
+// A scripted server that plays the protocol against the client, frame by frame on a
+// clock the test moves 30 ms a frame.
+class ClientAgainstScriptedServer : public ClientConnection {
+protected:
+    void SetUp() override
+    {
+        ClientConnection::SetUp();
+        if (IsSkipped())
+            return;
+        g_fakeTicks = 100000;
+        setTickSource(fakeTicks);
+        m_server.reset(new testsupport::ScriptedServer());
+        ASSERT_TRUE(m_server->listening());
+        connectToServer();
+        ASSERT_NE(serverConnection(), nullptr);
+        for (int i = 0; i < 5000 && m_server->accepted() == 0; ++i) {
+            m_server->poll();
+            SDL_Delay(1);
+        }
+        ASSERT_TRUE(m_server->connected());
+        placeLocalPlayerAtStart();
+    }
+    void TearDown() override
+    {
+        disconnect();
+        m_server.reset();
+        setLogSink(nullptr);
+        setTickSource(nullptr);
+        ClientConnection::TearDown();
+    }
+
+    void frame(uint32_t ms = 30)
+    {
+        g_fakeTicks += ms;
+        serviceServerConnection();
+        m_server->poll();
+        for (const LoggedMessage& m : testsupport::takeMessages())
+            m_messages.push_back(m);
+    }
+
+    std::unique_ptr<testsupport::ScriptedServer> m_server;
+};
+
+// 5,000 joins would each have the client answer with its ship: one report waits at
+// a time, and the keep-alive lines pass a long out-buffer of chat, whose order holds.
+TEST_F(ClientAgainstScriptedServer, AFloodOfJoinsLeavesOneShipReportWaitingAndTheKeepAliveGoesFirst)
+{
+    const int JOINS = 5000;
+    const int TALKS = 600;
+    for (int i = 0; i < TALKS; ++i)
+        queueTalk(*serverConnection(), "chat " + std::to_string(i) + " " + std::string(90, 'c'));
+    ASSERT_TRUE(m_server->sendLine("IDEN 31 Me"));
+    int sent = 0;
+    bool pinged = false;
+    for (int frames = 0; frames < 20000; ++frames) {
+        if (sent < JOINS && (sent != JOINS / 2 || pinged)) {
+            std::string lines;
+            for (int i = 0; i < 50; ++i, ++sent) {
+                lines += "JOIN " + std::to_string(sent % 31) + " Captain" + std::to_string(sent) + "\n";
+                if (sent == 1000)
+                    lines += "PING\n";
+            }
+            ASSERT_TRUE(m_server->send(lines));
+        }
+        frame();
+        ASSERT_LE(waitingShipReports(), 1u);
+        // Halfway, once the joins sent so far are read, the server falls silent long
+        // enough for the client's own ping.
+        if (!pinged && sent == JOINS / 2 &&
+            sawMessage("Captain" + std::to_string(sent - 1) + " has joined the game.", colourOf((sent - 1) % 31))) {
+            frame(KEEPALIVE_SILENCE_MS + 1);
+            pinged = true;
+            continue;
+        }
+        if (sent == JOINS && m_server->count("TALK ") == static_cast<size_t>(TALKS) &&
+            serverConnection()->outBuffer().empty() && !serverConnection()->sendInProgress() &&
+            serverConnection()->pendingSendBytes() == 0)
+            break;
+        if (sent == JOINS)
+            SDL_Delay(1);
+    }
+    ASSERT_TRUE(pinged) << sent << " " << m_messages.size() << " " << (m_messages.empty() ? "" : m_messages.back().text);
+    ASSERT_NE(serverConnection(), nullptr);
+    EXPECT_TRUE(sawMessage("Captain" + std::to_string(JOINS - 1) + " has joined the game.", colourOf((JOINS - 1) % 31)));
+    const std::vector<std::string>& lines = m_server->lines();
+    ASSERT_EQ(m_server->count("TALK "), static_cast<size_t>(TALKS));
+    // The chat in its order; the keep-alive lines went out before the chat had.
+    std::vector<std::string> talks;
+    for (const std::string& line : lines)
+        if (line.compare(0, 5, "TALK ") == 0)
+            talks.push_back(line);
+    for (int i = 0; i < TALKS; ++i)
+        EXPECT_EQ(talks[static_cast<size_t>(i)].compare(0, 11 + std::to_string(i).size(), "TALK chat " + std::to_string(i) + " "), 0);
+    const size_t lastTalk = indexOfFirst(lines, "TALK chat " + std::to_string(TALKS - 1) + " ");
+    EXPECT_LT(indexOfFirst(lines, "PONG"), lastTalk);
+    EXPECT_LT(indexOfFirst(lines, "PING"), lastTalk);
+    // Far fewer reports than joins, and the last one carries the ship's state.
+    EXPECT_GE(m_server->count("SHIP "), 1u);
+    EXPECT_LT(m_server->count("SHIP "), 1000u);
+    std::string lastShip;
+    for (const std::string& line : lines)
+        if (line.compare(0, 5, "SHIP ") == 0)
+            lastShip = line;
+    int32_t levels[UPGRADE_LEVEL_COUNT];
+    for (int i = 0; i < UPGRADE_LEVEL_COUNT; ++i)
+        levels[i] = m_local.level(i);
+    EXPECT_EQ(lastShip, "SHIP " + formatShipPayload(m_local.position(), m_local.destination().position(), levels));
+    EXPECT_EQ(remotePlayers().size(), OTHER_CAPTAINS_MAX);
+}
+
+// A few thousand malformed lines write a handful of drop lines a second and one
+// summary a second, which together count every dropped line.
+TEST_F(ClientAgainstScriptedServer, AFloodOfMalformedLinesWritesABoundedLog)
+{
+    const int LINES = 3000;
+    setLogSink(collectLog);
+    g_logged.clear();
+    int sent = 0;
+    int frames = 0;
+    for (int batch = 0; sent < LINES; ++batch) {
+        std::string lines;
+        for (int i = 0; i < 30 && sent < LINES; ++i, ++sent) {
+            switch (sent % 4) {
+            case 0: lines += "SHIP 7 nan 1.000 2.000 3.000 1 1 1 1 1 1\n"; break;
+            case 1: lines += "JOIN 99 Ghost\n"; break;
+            case 2: lines += std::string(NET_MAX_LINE + 1, 'x') + "\n"; break;
+            default: lines += "PLUN abc\n"; break;
+            }
+        }
+        // Each batch is read before the next is sent: its closing line shows it.
+        const std::string mark = "batch " + std::to_string(batch);
+        ASSERT_TRUE(m_server->send(lines + "MESG " + mark + "\n"));
+        for (int i = 0; i < 10000 && !sawMessage(mark, MESSAGE_COLOUR_SERVER); ++i, ++frames)
+            frame();
+        ASSERT_TRUE(sawMessage(mark, MESSAGE_COLOUR_SERVER));
+    }
+    frame(DROP_LOG_WINDOW_MS);
+    frame();
+    setLogSink(nullptr);
+    ASSERT_NE(serverConnection(), nullptr);
+
+    size_t dropLines = 0;
+    long summed = 0;
+    size_t summaries = 0;
+    for (const std::string& line : g_logged) {
+        if (line.compare(0, 24, "Dropped server message '") == 0 || line.compare(0, 33, "WARNING!! Dropped a received line") == 0)
+            ++dropLines;
+        const size_t at = line.find(" more received lines dropped in the last second");
+        if (at != std::string::npos) {
+            ++summaries;
+            summed += std::atol(line.substr(0, at).c_str());
+        }
+    }
+    const double seconds = frames * 30 / 1000.0 + 2;
+    EXPECT_LE(dropLines, static_cast<size_t>(DROP_LOG_BURST * seconds));
+    EXPECT_LE(summaries, static_cast<size_t>(seconds));
+    EXPECT_EQ(static_cast<long>(dropLines) + summed, LINES);
+    EXPECT_TRUE(remotePlayers().empty());
 }
 
 }  // namespace

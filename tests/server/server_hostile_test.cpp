@@ -2,6 +2,7 @@
 // floods. Afterwards the server runs, the honest clients are still connected, have
 // lost nothing and seen nothing of the garbage, the server's memory is bounded and its
 // log is still made of printable records.
+#include <cstdlib>
 #include <random>
 #include <sstream>
 
@@ -197,7 +198,18 @@ TEST(ServerHostile, RepeatedJoinsTakeOneNameAndReachOthersOnce)
     for (int i = 0; i < 150; ++i)
         joins += "JOIN 329\n";
     ASSERT_TRUE(joiner.sendText(joins));
-    ASSERT_TRUE(server.waitForLog("JOIN from a connection that has already joined", 15000, 149));
+    // Drop lines are rate-limited: those beyond a handful a second are counted in the
+    // summary lines.
+    const auto dropsLogged = [&] {
+        size_t drops = server.logLinesWith("JOIN from a connection that has already joined").size();
+        for (const std::string& line : server.logLinesWith(" more received lines dropped in the last second")) {
+            const size_t at = line.find(" more received");
+            const size_t blank = at == 0 ? std::string::npos : line.rfind(' ', at - 1);
+            drops += static_cast<size_t>(std::atol(line.substr(blank == std::string::npos ? 0 : blank + 1).c_str()));
+        }
+        return drops;
+    };
+    ASSERT_TRUE(pumpUntil([&] { return dropsLogged() >= 149; }, 15000)) << dropsLogged();
     ASSERT_TRUE(joiner.sendLine("TALK done"));
     ASSERT_TRUE(joiner.waitFor("TALK 1 done", WAIT_MS).size() > 0);
     size_t idens = 0;

@@ -98,26 +98,12 @@ TEST_F(RegistryTest, UpgradeNames)
     EXPECT_EQ(upgradeNames(), (std::vector<std::string>{"Radar", "Comp", "Speed", "Tank", "Drive", "Cargo"}));
 }
 
-TEST_F(RegistryTest, MadeUpIdsCannotGrowTheRegistryWithoutBound)
+TEST_F(RegistryTest, FindingAPlayerNeverAddsOne)
 {
-    for (int32_t id = 0; id < static_cast<int32_t>(REMOTE_PLAYERS_LIMIT); ++id)
-        remotePlayer(id * 3 - 100);
-    ASSERT_EQ(remotePlayers().size(), REMOTE_PLAYERS_LIMIT);
-
-    Player& refused = remotePlayer(1 << 30);
-    refused.setName("Ghost");
-    EXPECT_EQ(refused.id(), 1 << 30);
-    EXPECT_EQ(remotePlayers().size(), REMOTE_PLAYERS_LIMIT);
-    EXPECT_EQ(remotePlayers().count(1 << 30), 0u);
-    // A refused id starts from a fresh record every time.
-    EXPECT_EQ(remotePlayer(1 << 30).name(), "");
-
-    // Known players are still found, and a freed place can be taken again.
-    Player& known = remotePlayer(-100);
-    EXPECT_EQ(&known, &remotePlayers().at(-100));
-    removeRemotePlayer(-100);
-    remotePlayer(1 << 30);
-    EXPECT_EQ(remotePlayers().count(1 << 30), 1u);
+    EXPECT_EQ(findRemotePlayer(7), nullptr);
+    EXPECT_TRUE(remotePlayers().empty());
+    Player& seven = remotePlayer(7);
+    EXPECT_EQ(findRemotePlayer(7), &seven);
 }
 
 }  // namespace
