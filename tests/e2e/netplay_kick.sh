@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The inactivity kick under Xvfb: a real client A that never flies, the real
-# `quorvex --server` (its clocks three times faster, so that each restart countdown
-# is short) and a scripted captain C (quorvex_protocol_client) that reports a "SHIP"
-# every second and wins twice. A starts every game of the server with the test
+# `quorvex --server` (at its real pace: the 30 s restart countdown leaves time to
+# look at the end screen on a busy machine) and a scripted captain C
+# (quorvex_protocol_client) that reports a "SHIP" every second and wins twice. A starts every game of the server with the test
 # layout's three clues (QUORVEX_TEST_LAYOUT=clues, network form; after the kick the
 # layout only starts it away from aliens) and its chat panel echoed
 # (QUORVEX_TEST_CHAT_ECHO).
@@ -21,7 +21,7 @@ X11_CLOSE=$2
 PROTOCOL_CLIENT=$3
 . "$(dirname "$0")/lib/xvfb.sh"
 
-SCALE=3
+SCALE=1
 MAP=480x480+0+0
 MINIMAP=160x160+640+0
 VEIL='b > 40 && r < 40 && g < 40'
