@@ -2,10 +2,10 @@
 # The inactivity kick under Xvfb: a real client A that never flies, the real
 # `quorvex --server` (at its real pace: the 30 s restart countdown leaves time to
 # look at the end screen on a busy machine) and a scripted captain C
-# (quorvex_protocol_client) that reports a "SHIP" every second and wins twice. A starts every game of the server with the test
-# layout's three clues (QUORVEX_TEST_LAYOUT=clues, network form; after the kick the
-# layout only starts it away from aliens) and its chat panel echoed
-# (QUORVEX_TEST_CHAT_ECHO).
+# (quorvex_protocol_client) that reports a "SHIP" every second and wins twice. A
+# starts every game of the server with the test layout's three clues
+# (QUORVEX_TEST_LAYOUT=clues, network form; after the kick the layout only starts it
+# away from aliens) and its chat panel echoed (QUORVEX_TEST_CHAT_ECHO).
 #
 # A chooses "Start Network Game" and its map shows the clues' ruled-out ground. C
 # wins: A shows "X has won the game!" and the end screen, then the next game starts
