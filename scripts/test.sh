@@ -85,7 +85,8 @@ build() {
     done
     [ $# -gt 0 ] && shift
     targets=("$@")
-    cmake -S "$root" -B "$dir" "${options[@]}"
+    # (A stage's command runs where errexit is off: each step's failure is checked.)
+    cmake -S "$root" -B "$dir" "${options[@]}" || return 1
     if [ ${#targets[@]} -gt 0 ]; then
         cmake --build "$dir" -j "$jobs" --target "${targets[@]}"
     else
