@@ -149,9 +149,13 @@ abort() {
 # world tests and the fuzz targets.
 late_stages() {
     local status=0 pids=() pid f
-    (yield_cpu && stage build-tsan build_tsan) || return 1
+    local threaded=
+    compgen -G "$root/tests/net/*.cpp" >/dev/null && threaded=1
+    if [ -n "$threaded" ]; then
+        (yield_cpu && stage build-tsan build_tsan) || return 1
+    fi
     (yield_cpu && stage build-fuzz build_fuzz) || return 1
-    if compgen -G "$root/tests/net/*.cpp" >/dev/null; then
+    if [ -n "$threaded" ]; then
         test_stage test-tsan "$root/build-tsan" "${tsan_env[@]}" -- -L '^(net|server)$' &
         pids+=($!)
     fi
