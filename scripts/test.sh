@@ -42,7 +42,7 @@ stage() {
     else
         printf '==== %s: FAILED (status %d) in %d s; its output (%s):\n' "$name" "$status" \
             $(($(date +%s) - begin)) "$logs/$name.log"
-        tail -n 200 "$logs/$name.log"
+        tail -n 80 "$logs/$name.log"
     fi
     return "$status"
 }

@@ -321,14 +321,29 @@ MENU_EXIT=7
 
 # menu_choose INDEX [title]: selects a main-menu item with the keys, one event a
 # frame; with "title" the menu is still on its title screen, which Return leaves.
+# From the title, the keys go only once the title is on screen (the game's loop runs
+# and takes input), and while the game is frozen, so that however slow a busy machine
+# is, the title can neither miss the keys nor give way to the main menu before them.
 menu_choose() {
-    local index=$1 keys=() i
+    local index=$1 keys=() i shot
     [ "${2:-}" = title ] && keys+=(Return)
     for i in $(seq 1 "$index"); do
         keys+=(Down)
     done
     keys+=(Return)
+    if [ "${2:-}" = title ]; then
+        freeze_game
+        for i in $(seq 1 200); do
+            shot=$(shoot title_shown)
+            [ "$(count_white "$shot" 800x480+0+0)" -gt 0 ] && break
+            [ "$i" -lt 200 ] || fail "the title screen stays black"
+            between_shots 0.05
+        done
+        rm -f "$shot"
+    fi
     send_keys "$WINDOW_ID" "${keys[@]}" || fail "menu keys could not be sent"
+    [ "${2:-}" = title ] && thaw_game
+    return 0
 }
 
 # The status bar's green cash band: a game frame has been drawn.
