@@ -321,12 +321,13 @@ MENU_EXIT=7
 
 # menu_choose INDEX [title]: selects a main-menu item with the keys, one event a
 # frame; with "title" the menu is still on its title screen, which Return leaves.
-# From the title, the keys go only once the title is on screen (the game's loop runs
-# and takes input), and while the game is frozen, so that however slow a busy machine
-# is, the title can neither miss the keys nor give way to the main menu before them.
+# The title's Return goes only once the title is on screen (the game's loop runs and
+# takes input), and while the game is frozen, so that however slow a busy machine is,
+# the title can neither miss it nor give way to the main menu before it; the other
+# keys go once the main menu shows. (Two presses of one key that wait together in a
+# game's queue would be taken for one held key: the keys sent carry no time.)
 menu_choose() {
     local index=$1 keys=() i shot
-    [ "${2:-}" = title ] && keys+=(Return)
     for i in $(seq 1 "$index"); do
         keys+=(Down)
     done
@@ -339,11 +340,13 @@ menu_choose() {
             [ "$i" -lt 200 ] || fail "the title screen stays black"
             between_shots 0.05
         done
-        rm -f "$shot"
+        send_keys "$WINDOW_ID" Return || fail "the key leaving the title could not be sent"
+        thaw_game
+        # The main menu's items.
+        wait_for 20 menu_shown 300x170+300+300 'r > 200 && g > 200 && b > 200' 500
+        rm -f "$E2E_OUT/title_shown.png" "$E2E_OUT/menu_shown.png"
     fi
     send_keys "$WINDOW_ID" "${keys[@]}" || fail "menu keys could not be sent"
-    [ "${2:-}" = title ] && thaw_game
-    return 0
 }
 
 # The status bar's green cash band: a game frame has been drawn.
