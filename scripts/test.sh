@@ -4,13 +4,15 @@
 # ThreadSanitizer build of the threaded network code and the server, a clang build
 # of the world's tests, and a bounded fuzz run.
 #
-# The stages overlap: while one build's tests run, the next build compiles (at a
-# lower priority), and the ThreadSanitizer tests, the clang build's tests and the
-# fuzz targets run side by side. Every test that opens the server's port runs in a
-# network of its own (tests/support/isolated.sh), so a server on this machine's port
-# 2009 neither disturbs the tests nor is disturbed by them. Each stage's output goes
-# to a log of its own, shown when the stage fails; the closing table gives each
-# stage's time, and the last line is "tests: N passed, N failed".
+# The stages overlap: after the normal build the other builds compile one after
+# another at a lower priority while the tests run, and each build's tests start once
+# it is built (the sanitizer build's after the normal build's); the ThreadSanitizer
+# tests, the clang build's tests and the fuzz targets run beside the sanitizer tests.
+# Every test that opens the server's port runs in a network of its own
+# (tests/support/isolated.sh), so a server on this machine's port 2009 neither
+# disturbs the tests nor is disturbed by them. Each stage's output goes to a log of
+# its own, shown when the stage fails; the closing table gives each stage's time, and
+# the last line is "tests: N passed, N failed".
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 jobs=$(nproc)
@@ -144,21 +146,33 @@ abort() {
     exit 1
 }
 
-# The stages after the sanitizer tests' start, in the background: the ThreadSanitizer
-# and clang builds, then side by side the ThreadSanitizer tests, the clang build's
-# world tests and the fuzz targets.
-late_stages() {
+# wait_stage NAME: waits for a stage run elsewhere to end; its status.
+wait_stage() {
+    while [ ! -e "$logs/$1.stage" ]; do
+        sleep 1
+    done
+    local code
+    read -r _ _ _ code <"$logs/$1.stage"
+    return "$code"
+}
+
+threaded=
+compgen -G "$root/tests/net/*.cpp" >/dev/null && threaded=1
+
+# The builds after the normal one, one after another at a lower priority, beside the
+# tests; each build's tests start once it is built and the machine is free enough (the
+# sanitizer tests after the normal ones; the ThreadSanitizer tests, the clang build's
+# tests and the fuzz targets beside the sanitizer tests).
+later_builds() {
+    yield_cpu
+    stage build-asan build_asan || return 1
+    [ -n "$threaded" ] && stage build-tsan build_tsan
+    stage build-fuzz build_fuzz
+}
+
+fuzz_stages() {
     local status=0 pids=() pid f
-    local threaded=
-    compgen -G "$root/tests/net/*.cpp" >/dev/null && threaded=1
-    if [ -n "$threaded" ]; then
-        (yield_cpu && stage build-tsan build_tsan) || return 1
-    fi
-    (yield_cpu && stage build-fuzz build_fuzz) || return 1
-    if [ -n "$threaded" ]; then
-        test_stage test-tsan "$root/build-tsan" "${tsan_env[@]}" -- -L '^(net|server)$' &
-        pids+=($!)
-    fi
+    wait_stage build-fuzz || return 1
     test_stage test-clang-world "$root/build-fuzz" -- -L '^world$' &
     pids+=($!)
     for f in $(find "$root/build-fuzz/fuzz" -maxdepth 1 -type f -name 'fuzz_*' -perm -u+x 2>/dev/null | sort); do
@@ -174,14 +188,22 @@ late_stages() {
 status=0
 stage install bash "$root/scripts/install-deps.sh" || abort
 stage build-normal build_normal || abort
-(yield_cpu && stage build-asan build_asan) &
-asan_build=$!
+later_builds &
+builds=$!
 test_stage test-normal "$root/build-test" || status=1
-wait "$asan_build" || abort
-late_stages &
-late=$!
+wait_stage build-asan || abort
+late=()
+if [ -n "$threaded" ]; then
+    (wait_stage build-tsan && test_stage test-tsan "$root/build-tsan" "${tsan_env[@]}" -- -L '^(net|server)$') &
+    late+=($!)
+fi
+fuzz_stages &
+late+=($!)
 test_stage test-asan "$root/build-asan" "${asan_env[@]}" || status=1
-wait "$late" || status=1
+wait "$builds" || status=1
+for pid in "${late[@]}"; do
+    wait "$pid" || status=1
+done
 
 printf '\n==== stages (seconds from the start; logs in %s)\n' "$logs"
 printf '%-22s %6s %6s %6s  %s\n' stage start end time result
