@@ -28,5 +28,6 @@ size=$(identify -format '%wx%h' "$shot")
 [ "$size" = "800x480" ] || fail "screenshot is $size"
 awk -v m="$mean" 'BEGIN { exit !(m > 0.001) }' || fail "the window is all black after 20 s (mean $mean)"
 
-close_cleanly
+close_and_wait "$id" 5
+[ "$GAME_STATUS" = "0" ] || fail "the game exited with status $GAME_STATUS"
 echo "window test passed: 800x480, picture mean $mean, exit 0"

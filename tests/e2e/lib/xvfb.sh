@@ -176,9 +176,10 @@ close_and_wait() {
 }
 
 # close_cleanly [WHO]: close_and_wait on the current window, and the game (WHO, by
-# default "the game") must end with status 0.
+# default "the game") must end with status 0. Up to 20 s: a sanitizer build checks
+# the heap for leaks on its way out, slowly on a busy machine.
 close_cleanly() {
-    close_and_wait "$WINDOW_ID" 5
+    close_and_wait "$WINDOW_ID" 20
     [ "$GAME_STATUS" = "0" ] || fail "${1:-the game} exited with status $GAME_STATUS"
 }
 
