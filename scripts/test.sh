@@ -4,10 +4,11 @@
 # ThreadSanitizer build of the threaded network code and the server, a clang build
 # of the world's tests, and a bounded fuzz run.
 #
-# The stages overlap: after the normal build the other builds compile one after
-# another at a lower priority while the tests run, and each build's tests start once
-# it is built (the sanitizer build's after the normal build's); the ThreadSanitizer
-# tests, the clang build's tests and the fuzz targets run beside the sanitizer tests.
+# The stages overlap: after the normal build the other builds compile at a lower
+# priority while the tests run (the sanitizer build, then the other two side by
+# side), and each build's tests start once it is built (the sanitizer build's after
+# the normal build's); the ThreadSanitizer tests, the clang build's tests and the
+# fuzz targets run beside the sanitizer tests.
 # Every test that opens the server's port runs in a network of its own
 # (tests/support/isolated.sh), so a server on this machine's port 2009 neither
 # disturbs the tests nor is disturbed by them. Each stage's output goes to a log of
@@ -159,15 +160,24 @@ wait_stage() {
 threaded=
 compgen -G "$root/tests/net/*.cpp" >/dev/null && threaded=1
 
-# The builds after the normal one, one after another at a lower priority, beside the
-# tests; each build's tests start once it is built and the machine is free enough (the
-# sanitizer tests after the normal ones; the ThreadSanitizer tests, the clang build's
-# tests and the fuzz targets beside the sanitizer tests).
+# The builds after the normal one at a lower priority, beside the tests: the
+# sanitizer build, then the ThreadSanitizer and clang builds side by side. Each
+# build's tests start once it is built (the sanitizer tests after the normal ones;
+# the ThreadSanitizer tests, the clang build's tests and the fuzz targets beside the
+# sanitizer tests).
 later_builds() {
+    local status=0 tsan=
     yield_cpu
     stage build-asan build_asan || return 1
-    [ -n "$threaded" ] && stage build-tsan build_tsan
-    stage build-fuzz build_fuzz
+    if [ -n "$threaded" ]; then
+        stage build-tsan build_tsan &
+        tsan=$!
+    fi
+    stage build-fuzz build_fuzz || status=1
+    if [ -n "$tsan" ]; then
+        wait "$tsan" || status=1
+    fi
+    return "$status"
 }
 
 fuzz_stages() {
