@@ -150,11 +150,23 @@ between_shots() {
 }
 
 # Sends keys to the window: send_keys WINDOW_ID key...
+# The keys sent carry no time, so a release and the next press of the same key that
+# wait together in the game's queue are taken for a held key and dropped: a key that
+# repeats the one before goes half a second later, when a slow game has taken it.
 send_keys() {
-    local id=$1
+    local id=$1 chunk=() key previous=
     shift
-    # (Without a window manager xdotool warns that no window has the focus.)
-    xtry xdotool key --window "$id" --delay 120 "$@" 2>/dev/null
+    for key in "$@"; do
+        if [ "$key" = "$previous" ]; then
+            # (Without a window manager xdotool warns that no window has the focus.)
+            xtry xdotool key --window "$id" --delay 120 "${chunk[@]}" 2>/dev/null || return 1
+            chunk=()
+            sleep 0.5
+        fi
+        chunk+=("$key")
+        previous=$key
+    done
+    [ ${#chunk[@]} -eq 0 ] || xtry xdotool key --window "$id" --delay 120 "${chunk[@]}" 2>/dev/null
 }
 
 # Asks the window to close and waits up to $2 seconds (default 5) for the game to end;
