@@ -16,9 +16,10 @@
 #
 # stress-ng is not in scripts/packages.txt, since CI does not need it; this script
 # installs it when it is missing, the way scripts/install-deps.sh installs the rest.
-# Run as root, every suite runs in a private network namespace, so that the servers
-# of the tests (fixed port 2009) never meet another run's server. Failing outputs are
-# kept in a directory named at the end.
+# Every test that opens port 2009 runs in a private network of its own
+# (tests/support/isolated.sh), so the suites' tests run side by side, the end-to-end
+# scripts all at once, each on its own display. Failing outputs are kept in a
+# directory named at the end.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 repetitions=${1:-20}
@@ -86,12 +87,15 @@ suites_of() {
     fi | { if [ -n "$labels" ]; then grep -E "$labels" || true; else cat; fi; }
 }
 
-in_namespace() {
-    if [ "$(id -u)" -eq 0 ] && command -v unshare >/dev/null 2>&1; then
-        unshare -n sh -c 'ip link set lo up && exec "$@"' sh "$@"
-    else
-        "$@"
+# ctest's parallel jobs for a suite: the end-to-end scripts all at once (most of
+# their time is waiting for the game on screen), the others one a core.
+jobs_of() {
+    local build=$1 suite=$2 n
+    if [ "$suite" = e2e ]; then
+        n=$(ctest --test-dir "$(build_dir "$build")" -N -L '^e2e$' | grep -c 'Test #' || true)
+        [ "$n" -gt "$jobs" ] && echo "$n" && return 0
     fi
+    echo "$jobs"
 }
 
 # The failed tests that ctest lists at the end of its output.
@@ -116,7 +120,7 @@ for ((run = 1; run <= repetitions; run++)); do
             key="$build $suite"
             out="$logs/$build-$suite-$run.log"
             runs[$key]=$((${runs[$key]:-0} + 1))
-            if in_namespace env "${env_vars[@]}" ctest --test-dir "$dir" -L "^$suite\$" -j "$jobs" \
+            if env "${env_vars[@]}" ctest --test-dir "$dir" -L "^$suite\$" -j "$(jobs_of "$build" "$suite")" \
                 --output-on-failure --timeout 600 >"$out" 2>&1; then
                 clean[$key]=$((${clean[$key]:-0} + 1))
                 rm -f "$out"

@@ -3,80 +3,237 @@
 # with AddressSanitizer and UndefinedBehaviorSanitizer (any report fails), a
 # ThreadSanitizer build of the threaded network code and the server, a clang build
 # of the world's tests, and a bounded fuzz run.
+#
+# The stages overlap: after the normal build the other builds compile at a lower
+# priority while the tests run (the sanitizer build, then the other two side by
+# side), and each build's tests start once it is built (the sanitizer build's after
+# the normal build's); the ThreadSanitizer tests, the clang build's tests and the
+# fuzz targets run beside the sanitizer tests.
+# Every test that opens the server's port runs in a network of its own
+# (tests/support/isolated.sh), so a server on this machine's port 2009 neither
+# disturbs the tests nor is disturbed by them. Each stage's output goes to a log of
+# its own, shown when the stage fails; the closing table gives each stage's time, and
+# the last line is "tests: N passed, N failed".
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 jobs=$(nproc)
+# Most of the end-to-end scripts' time is waiting for the game on screen: ctest runs
+# more tests at once than there are cores.
+test_jobs=$((jobs * 2))
 fuzz_seconds=${QUORVEX_FUZZ_SECONDS:-60}
-
-bash "$root/scripts/install-deps.sh"
+logs=$(mktemp -d /tmp/quorvex-test-XXXXXX)
+started=$(date +%s)
 
 export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
+asan_env=(ASAN_OPTIONS="detect_leaks=1:halt_on_error=1:abort_on_error=0:strict_string_checks=1"
+    LSAN_OPTIONS="suppressions=$root/tests/sanitizer/lsan.supp:print_suppressions=0"
+    UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1")
+tsan_env=(TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1")
 
-step() { printf '\n==== %s\n' "$*"; }
-
-total_passed=0
-total_failed=0
-run_suite() {  # run_suite BUILD_DIR [ctest args...]
-    local dir=$1 out status=0 summary
+# stage NAME COMMAND...: runs the command with its output in $logs/NAME.log; records
+# the stage's start, end and status for the closing table, and says how it ended.
+stage() {
+    local name=$1 begin status=0
     shift
-    out=$(mktemp)
-    ctest --test-dir "$dir" -j "$jobs" --output-on-failure --timeout 600 "$@" 2>&1 | tee "$out" || status=$?
-    summary=$(grep -E '^[0-9]+% tests passed, [0-9]+ tests failed out of [0-9]+' "$out" | tail -n 1)
-    rm -f "$out"
+    begin=$(date +%s)
+    printf '==== %s: started at %d s\n' "$name" $((begin - started))
+    "$@" >"$logs/$name.log" 2>&1 || status=$?
+    echo "$name $((begin - started)) $(($(date +%s) - started)) $status" >"$logs/$name.stage"
+    if [ "$status" -eq 0 ]; then
+        printf '==== %s: passed in %d s%s\n' "$name" $(($(date +%s) - begin)) \
+            "$([ -f "$logs/$name.counts" ] && read -r p _ <"$logs/$name.counts" && echo " ($p tests)")"
+    else
+        printf '==== %s: FAILED (status %d) in %d s; its output (%s):\n' "$name" "$status" \
+            $(($(date +%s) - begin)) "$logs/$name.log"
+        tail -n 80 "$logs/$name.log"
+    fi
+    return "$status"
+}
+
+# suite NAME DIR [VARIABLE=value...] [-- ctest args...]: one build's tests, the
+# environment given; the counts go to $logs/NAME.counts as "passed failed".
+suite() {
+    local name=$1 dir=$2 vars=() status=0 summary failed=0 total=0
+    shift 2
+    while [ $# -gt 0 ] && [ "$1" != -- ]; do
+        vars+=("$1")
+        shift
+    done
+    [ $# -gt 0 ] && shift
+    env "${vars[@]}" ctest --test-dir "$dir" -j "$test_jobs" --output-on-failure --timeout 600 "$@" \
+        >"$logs/$name.ctest" 2>&1 || status=$?
+    cat "$logs/$name.ctest"
+    summary=$(grep -E '^[0-9]+% tests passed, [0-9]+ tests failed out of [0-9]+' "$logs/$name.ctest" | tail -n 1 || true)
     if [ -n "$summary" ]; then
-        local failed total
         failed=$(echo "$summary" | sed -E 's/.* ([0-9]+) tests failed out of ([0-9]+).*/\1/')
         total=$(echo "$summary" | sed -E 's/.* tests failed out of ([0-9]+).*/\1/')
-        total_passed=$((total_passed + total - failed))
-        total_failed=$((total_failed + failed))
     fi
-    if [ "$status" -ne 0 ]; then
-        echo "tests: $total_passed passed, $((total_failed > 0 ? total_failed : 1)) failed"
-        exit "$status"
+    [ "$status" -ne 0 ] && [ "$failed" -eq 0 ] && failed=1
+    echo "$((total - failed)) $failed" >"$logs/$name.counts"
+    return "$status"
+}
+
+# test_stage NAME DIR [VARIABLE=value...] [-- ctest args...]
+test_stage() {
+    stage "$1" suite "$@"
+}
+
+# build NAME DIR [cmake options...] [-- targets...]: configures and builds a tree.
+build() {
+    local dir=$2 options=() targets=()
+    shift 2
+    while [ $# -gt 0 ] && [ "$1" != -- ]; do
+        options+=("$1")
+        shift
+    done
+    [ $# -gt 0 ] && shift
+    targets=("$@")
+    # (A stage's command runs where errexit is off: each step's failure is checked.)
+    cmake -S "$root" -B "$dir" "${options[@]}" || return 1
+    if [ ${#targets[@]} -gt 0 ]; then
+        cmake --build "$dir" -j "$jobs" --target "${targets[@]}"
+    else
+        cmake --build "$dir" -j "$jobs"
     fi
 }
 
-step "normal build"
-cmake -S "$root" -B "$root/build-test" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$root/build-test" -j "$jobs"
-run_suite "$root/build-test"
+build_normal() { build normal "$root/build-test" -DCMAKE_BUILD_TYPE=RelWithDebInfo; }
+build_asan() {
+    build asan "$root/build-asan" -DCMAKE_BUILD_TYPE=Debug -DQUORVEX_BENCH=OFF \
+        -DQUORVEX_SANITIZE=address,undefined
+}
+build_tsan() {
+    build tsan "$root/build-tsan" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUORVEX_BENCH=OFF \
+        -DQUORVEX_ASSETS=OFF -DQUORVEX_SANITIZE=thread -- quorvex quorvex_net_tests quorvex_server_tests
+}
+build_fuzz() {
+    CC=clang-14 CXX=clang++-14 build fuzz "$root/build-fuzz" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+        -DQUORVEX_FUZZ=ON -DQUORVEX_BENCH=OFF -DQUORVEX_ASSETS=OFF
+}
 
-step "AddressSanitizer and UndefinedBehaviorSanitizer build"
-export ASAN_OPTIONS="detect_leaks=1:halt_on_error=1:abort_on_error=0:strict_string_checks=1"
-export LSAN_OPTIONS="suppressions=$root/tests/sanitizer/lsan.supp:print_suppressions=0"
-export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
-cmake -S "$root" -B "$root/build-asan" -DCMAKE_BUILD_TYPE=Debug -DQUORVEX_BENCH=OFF \
-    -DQUORVEX_SANITIZE=address,undefined >/dev/null
-cmake --build "$root/build-asan" -j "$jobs"
-run_suite "$root/build-asan"
-unset ASAN_OPTIONS LSAN_OPTIONS UBSAN_OPTIONS
+# A build that compiles beside running tests yields to them.
+yield_cpu() {
+    renice -n 10 -p "$BASHPID" >/dev/null
+}
 
-step "ThreadSanitizer build (threaded network code and the server)"
-export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1"
-cmake -S "$root" -B "$root/build-tsan" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUORVEX_BENCH=OFF \
-    -DQUORVEX_ASSETS=OFF -DQUORVEX_SANITIZE=thread >/dev/null
-if compgen -G "$root/tests/net/*.cpp" >/dev/null; then
-    cmake --build "$root/build-tsan" -j "$jobs" --target quorvex quorvex_net_tests quorvex_server_tests
-    run_suite "$root/build-tsan" -L '^(net|server)$'
-fi
-unset TSAN_OPTIONS
-
-step "clang build: the world's tests (the galaxy must not depend on the compiler), then fuzzing (${fuzz_seconds} s a target)"
-CC=clang-14 CXX=clang++-14 cmake -S "$root" -B "$root/build-fuzz" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DQUORVEX_FUZZ=ON -DQUORVEX_BENCH=OFF -DQUORVEX_ASSETS=OFF >/dev/null
-cmake --build "$root/build-fuzz" -j "$jobs"
-run_suite "$root/build-fuzz" -L '^world$'
-fuzzers=$(find "$root/build-fuzz/fuzz" -maxdepth 1 -type f -name 'fuzz_*' -perm -u+x 2>/dev/null | sort)
-for f in $fuzzers; do
+# fuzz TARGET: a bounded run of one fuzz target with its seeds and dictionary.
+fuzz() {
+    local f=$1 name corpus seeds=() dict=()
     name=$(basename "$f")
     corpus="$root/build-fuzz/corpus-$name"
     mkdir -p "$corpus"
-    seeds=() dict=()
     [ -d "$root/fuzz/corpus_${name#fuzz_}" ] && seeds=("$root/fuzz/corpus_${name#fuzz_}")
     [ -f "$root/fuzz/${name#fuzz_}.dict" ] && dict=(-dict="$root/fuzz/${name#fuzz_}.dict")
     "$f" -max_total_time="$fuzz_seconds" -rss_limit_mb=2048 -print_final_stats=1 "${dict[@]}" \
-        "$corpus" "${seeds[@]}" 2>&1 | tail -n 12
+        "$corpus" "${seeds[@]}"
+}
+
+# kill_tree PID: ends a background stage and everything it started.
+kill_tree() {
+    local child
+    for child in $(pgrep -P "$1" 2>/dev/null); do
+        kill_tree "$child"
+    done
+    kill "$1" 2>/dev/null || true
+}
+
+# A build that fails stops the run: what depends on it cannot run.
+abort() {
+    local pid
+    for pid in $(jobs -p); do
+        kill_tree "$pid"
+    done
+    echo "tests: 0 passed, 1 failed"
+    exit 1
+}
+
+# wait_stage NAME: waits for a stage run elsewhere to end; its status.
+wait_stage() {
+    while [ ! -e "$logs/$1.stage" ]; do
+        sleep 1
+    done
+    local code
+    read -r _ _ _ code <"$logs/$1.stage"
+    return "$code"
+}
+
+threaded=
+compgen -G "$root/tests/net/*.cpp" >/dev/null && threaded=1
+
+# The builds after the normal one at a lower priority, beside the tests: the
+# sanitizer build, then the ThreadSanitizer and clang builds side by side. Each
+# build's tests start once it is built (the sanitizer tests after the normal ones;
+# the ThreadSanitizer tests, the clang build's tests and the fuzz targets beside the
+# sanitizer tests).
+later_builds() {
+    local status=0 tsan=
+    yield_cpu
+    stage build-asan build_asan || return 1
+    if [ -n "$threaded" ]; then
+        stage build-tsan build_tsan &
+        tsan=$!
+    fi
+    stage build-fuzz build_fuzz || status=1
+    if [ -n "$tsan" ]; then
+        wait "$tsan" || status=1
+    fi
+    return "$status"
+}
+
+fuzz_stages() {
+    local status=0 pids=() pid f
+    wait_stage build-fuzz || return 1
+    test_stage test-clang-world "$root/build-fuzz" -- -L '^world$' &
+    pids+=($!)
+    for f in $(find "$root/build-fuzz/fuzz" -maxdepth 1 -type f -name 'fuzz_*' -perm -u+x 2>/dev/null | sort); do
+        stage "$(basename "$f")" fuzz "$f" &
+        pids+=($!)
+    done
+    for pid in "${pids[@]}"; do
+        wait "$pid" || status=1
+    done
+    return "$status"
+}
+
+status=0
+stage install bash "$root/scripts/install-deps.sh" || abort
+stage build-normal build_normal || abort
+later_builds &
+builds=$!
+test_stage test-normal "$root/build-test" || status=1
+wait_stage build-asan || abort
+late=()
+if [ -n "$threaded" ]; then
+    (wait_stage build-tsan && test_stage test-tsan "$root/build-tsan" "${tsan_env[@]}" -- -L '^(net|server)$') &
+    late+=($!)
+fi
+fuzz_stages &
+late+=($!)
+test_stage test-asan "$root/build-asan" "${asan_env[@]}" || status=1
+wait "$builds" || status=1
+for pid in "${late[@]}"; do
+    wait "$pid" || status=1
 done
 
-step "all test builds passed"
-echo "tests: $total_passed passed, $total_failed failed"
+printf '\n==== stages (seconds from the start; logs in %s)\n' "$logs"
+printf '%-22s %6s %6s %6s  %s\n' stage start end time result
+sort -k2 -n "$logs"/*.stage | while read -r name begin end code; do
+    printf '%-22s %6d %6d %6d  %s\n' "$name" "$begin" "$end" $((end - begin)) \
+        "$([ "$code" = 0 ] && echo passed || echo "FAILED ($code)")"
+done
+echo "total: $(($(date +%s) - started)) s"
+passed=0 failed=0
+for f in "$logs"/*.stage; do
+    read -r name _ _ code <"$f"
+    if [ -f "$logs/$name.counts" ]; then
+        read -r p n <"$logs/$name.counts"
+        passed=$((passed + p))
+        failed=$((failed + n))
+    elif [ "$code" != 0 ]; then
+        # A stage without tests that failed (a fuzz target's find): one failure.
+        failed=$((failed + 1))
+    fi
+done
+[ "$status" -eq 0 ] || [ "$failed" -gt 0 ] || failed=1
+echo "tests: $passed passed, $failed failed"
+[ "$failed" -eq 0 ] || exit 1

@@ -5,7 +5,7 @@
 # engine as trades at stars far from the prize would make them. The whole-galaxy map
 # and the minimap show the ruled-out ground tinted red with its green border, the
 # ground still possible untinted; a zoom into the prize's sector and the star level
-# after Home show them too. The PNGs stay in e2e-output/ for a person to look at.
+# after Home show them too. The PNGs stay in e2e-output/clue_map/ for a person to look at.
 set -u
 QUORVEX=$1
 X11_CLOSE=$2
@@ -49,6 +49,5 @@ send_keys "$WINDOW_ID" Home
 wait_star_level clues_home
 home="$E2E_OUT/clues_home.png"
 
-close_and_wait "$WINDOW_ID" 5
-[ "$GAME_STATUS" = "0" ] || fail "the game exited with status $GAME_STATUS"
+close_cleanly
 echo "clue map passed: $galaxy ($tinted tinted, $outline border), minimap ($mini_tinted tinted, $mini_outline border), $home"

@@ -3,7 +3,7 @@
 # main menu, each information screen (their lines centred in the window), back to
 # the main menu from each, an easy game (every upgrade at 10, a full tank of 400 L),
 # Escape and y back to the menu, and Exit, which ends the program with status 0. The
-# PNGs stay in e2e-output/ for a person to look at.
+# PNGs stay in e2e-output/menu/ for a person to look at.
 set -u
 QUORVEX=$1
 X11_CLOSE=$2

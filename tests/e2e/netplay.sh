@@ -17,7 +17,7 @@
 # setup starts the next game in both without the menu. B leaves by Escape and y: A
 # shows "X has left the game.", C gets "PART". Then the server is killed: after 15 s
 # of silence A shows "Lost Connection to server.  Switching to single player mode."
-# and plays on locally (the pause works again). The PNGs stay in e2e-output/.
+# and plays on locally (the pause works again). The PNGs stay in e2e-output/netplay/.
 set -u
 QUORVEX=$1
 X11_CLOSE=$2
@@ -64,32 +64,27 @@ for attempt in $(seq 1 200); do
     [ "$attempt" -lt 200 ] || fail "no game of 200 servers had room for the layout"
 done
 echo "server ready after $attempt attempt(s): $setup"
-start_captain
-captain send JOIN 329
-c_iden=$(wait_captain 20 '^< IDEN ')
-c_id=$(echo "$c_iden" | cut -d' ' -f3)
-c_name=$(echo "$c_iden" | cut -d' ' -f4-)
-captain ships 1000 0 0
+join_captain
+c_id=$C_ID
+c_name=$C_NAME
 
 # ---- The join ----
 CLIENT_SETTINGS=(QUORVEX_TEST_LAYOUT=network QUORVEX_TEST_CHAT_ECHO=1)
-start_client A 0 0 "${CLIENT_SETTINGS[@]}"
-menu_choose $MENU_NETWORK_GAME title
-a_name=$(wait_chat 20 'You are Captain .+\.' | sed 's/^You are Captain \(.*\)\.$/\1/')
+join_client A 0 0 "${CLIENT_SETTINGS[@]}"
+a_name=$JOINED_NAME
+a_id=$JOINED_ID
 a_layout=$(wait_log 20 '^Test layout: network start')
 read -r asx asy ax ay px py <<<"$(layout_numbers "$a_layout")"
 wait_chat 20 "$c_name is already playing\\." >/dev/null
-a_id=$(wait_captain 10 "^< JOIN [0-9]+ $a_name\$" | cut -d' ' -f3)
 echo "A: $a_name (id $a_id), $a_layout"
 
-start_client B 0 500 "${CLIENT_SETTINGS[@]}"
-menu_choose $MENU_NETWORK_GAME title
-b_name=$(wait_chat 20 'You are Captain .+\.' | sed 's/^You are Captain \(.*\)\.$/\1/')
+join_client B 0 500 "${CLIENT_SETTINGS[@]}"
+b_name=$JOINED_NAME
+b_id=$JOINED_ID
 b_layout=$(wait_log 20 '^Test layout: network start')
 read -r bsx bsy bax bay bpx bpy <<<"$(layout_numbers "$b_layout")"
 wait_chat 20 "$c_name is already playing\\." >/dev/null
 wait_chat 20 "$a_name is already playing\\." >/dev/null
-b_id=$(wait_captain 10 "^< JOIN [0-9]+ $b_name\$" | cut -d' ' -f3)
 echo "B: $b_name (id $b_id), $b_layout"
 [ "$ax $ay $px $py" = "$bax $bay $bpx $bpy" ] || fail "the clients' layouts differ: $a_layout / $b_layout"
 [ "$asx $asy" != "$bsx $bsy" ] || fail "both clients start at the same star"
@@ -210,11 +205,7 @@ for name in A B; do
     use_client $name
     wait_chat 30 "Game will restart in 5 seconds\\." >/dev/null
     # Two prize announcements: the first game's and this one's.
-    for i in $(seq 1 100); do
-        [ "$(chat_count "You are searching for '.*', a prized .* artifact!")" -ge 2 ] && break
-        [ "$i" -lt 100 ] || fail "$name: no announcement of the next game's prize"
-        sleep 0.1
-    done
+    wait_announcements 2 10
     shot_name="next_$(echo $name | tr AB ab)"
     wait_for 20 "$shot_name" 40x40+430+430 "!($VEIL)" 1500
     wait_game
@@ -232,8 +223,7 @@ use_client A
 wait_chat 20 "$b_name has left the game\\." >/dev/null
 wait_steady 10 part_a 320x184+480+160 >/dev/null
 use_client B
-close_and_wait "$WINDOW_ID" 5
-[ "$GAME_STATUS" = "0" ] || fail "B exited with status $GAME_STATUS"
+close_cleanly B
 
 # ---- The server dies: A plays on alone ----
 use_client A
@@ -248,6 +238,5 @@ wait_steady 10 lost_a 320x184+480+160 >/dev/null
 # Local now: the ship on the map and the minimap, and the pause works.
 [ "$(count_pixels "$E2E_OUT/lost_a.png" $MINIMAP "$(colour_test "$a_id")")" -gt 10 ] || fail "A's ship is not on its minimap"
 pause_freezes paused_a
-close_and_wait "$WINDOW_ID" 5
-[ "$GAME_STATUS" = "0" ] || fail "A exited with status $GAME_STATUS"
-echo "network game passed: e2e-output/{join,chat,plunder,end,next}_{a,b}.png, part_a, menu_b, lost_a"
+close_cleanly A
+echo "network game passed: $E2E_OUT/{join,chat,plunder,end,next}_{a,b}.png, part_a, menu_b, lost_a"

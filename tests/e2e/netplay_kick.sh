@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
 # The inactivity kick under Xvfb: a real client A that never flies, the real
-# `quorvex --server` (its clocks three times faster, so that each restart countdown
-# is short) and a scripted captain C (quorvex_protocol_client) that reports a "SHIP"
-# every second and wins twice. A starts every game of the server with the test
-# layout's three clues (QUORVEX_TEST_LAYOUT=clues, network form; after the kick the
-# layout only starts it away from aliens) and its chat panel echoed
-# (QUORVEX_TEST_CHAT_ECHO).
+# `quorvex --server` (at its real pace: the 30 s restart countdown leaves time to
+# look at the end screen on a busy machine) and a scripted captain C
+# (quorvex_protocol_client) that reports a "SHIP" every second and wins twice. A
+# starts every game of the server with the test layout's three clues
+# (QUORVEX_TEST_LAYOUT=clues, network form; after the kick the layout only starts it
+# away from aliens) and its chat panel echoed (QUORVEX_TEST_CHAT_ECHO).
 #
 # A chooses "Start Network Game" and its map shows the clues' ruled-out ground. C
 # wins: A shows "X has won the game!" and the end screen, then the next game starts
@@ -14,48 +14,31 @@
 # from the server (Reason: Inactivity)" and "Switching to single player local game.",
 # a local prize with its announcement, its map without the old clues, and it plays on
 # locally (the pause works). C is told "X has been kicked for inactivity." and "PART".
-# The PNGs stay in e2e-output/.
+# The PNGs stay in e2e-output/netplay_kick/.
 set -u
 QUORVEX=$1
 X11_CLOSE=$2
 PROTOCOL_CLIENT=$3
 . "$(dirname "$0")/lib/xvfb.sh"
 
-SCALE=3
+SCALE=1
 MAP=480x480+0+0
 MINIMAP=160x160+640+0
 VEIL='b > 40 && r < 40 && g < 40'
 # The clues' tint over the galaxy view's black (as the clue map script reads it).
 TINTED='r > g + 40 && r > b + 40'
-ANNOUNCEMENT="You are searching for '.*', a prized .* artifact!"
-
-# wait_announcements COUNT: the current game's chat panel has shown COUNT prize
-# announcements.
-wait_announcements() {
-    local i
-    for i in $(seq 1 300); do
-        [ "$(chat_count "$ANNOUNCEMENT")" -ge "$1" ] && return 0
-        kill -0 "$GAME_PID" 2>/dev/null || fail "the game ended before announcement $1"
-        sleep 0.1
-    done
-    fail "no prize announcement number $1 after 30 s"
-}
 
 start_xvfb
 start_server $SCALE
-start_captain
-captain send JOIN 329
-c_iden=$(wait_captain 20 '^< IDEN ')
-c_id=$(echo "$c_iden" | cut -d' ' -f3)
-c_name=$(echo "$c_iden" | cut -d' ' -f4-)
-captain ships 1000 0 0
+join_captain
+c_id=$C_ID
+c_name=$C_NAME
 
 # ---- The join, with the clues of the server's prize ----
-start_client A 0 0 QUORVEX_TEST_LAYOUT=clues QUORVEX_TEST_CHAT_ECHO=1
-menu_choose $MENU_NETWORK_GAME title
-a_name=$(wait_chat 30 'You are Captain .+\.' | sed 's/^You are Captain \(.*\)\.$/\1/')
+join_client A 0 0 QUORVEX_TEST_LAYOUT=clues QUORVEX_TEST_CHAT_ECHO=1
+a_name=$JOINED_NAME
+a_id=$JOINED_ID
 wait_log 20 '^Test layout: clues of the three races' >/dev/null
-a_id=$(wait_captain 20 "^< JOIN [0-9]+ $a_name\$" | cut -d' ' -f3)
 wait_announcements 1
 echo "A: $a_name (id $a_id); C: $c_name (id $c_id)"
 wait_game 30
@@ -102,8 +85,7 @@ pause_freezes kicked_paused
 [ "$(chat_count 'Pause not available in Network Game\.')" -eq 0 ] || fail "the pause was refused after the kick"
 [ "$(chat_count "$c_name> after the kick")" -eq 0 ] || fail "A still hears the server after the kick"
 
-close_and_wait "$WINDOW_ID" 5
-[ "$GAME_STATUS" = "0" ] || fail "A exited with status $GAME_STATUS"
+close_cleanly A
 stop_captain
 stop_server
-echo "inactivity kick passed: e2e-output/kick_{clues,end,next}.png, kicked.png ($tinted tinted), kicked_paused_{paused,playing}.png"
+echo "inactivity kick passed: $E2E_OUT/kick_{clues,end,next}.png, kicked.png ($tinted tinted), kicked_paused_{paused,playing}.png"

@@ -4,7 +4,7 @@
 # Home: level 1 sweeps a wide blue wedge; level 5 aims its wedge at the cursor once a
 # click has put the cursor on the artifact star, turns the wedge's colour for the
 # find and rings the star with ripples; level 9 sends out the pulse ring and marks
-# every artifact star with its rarity in yellow. The PNGs stay in e2e-output/ for a
+# every artifact star with its rarity in yellow. The PNGs stay in e2e-output/radar/ for a
 # person to look at.
 set -u
 QUORVEX=$1
@@ -34,8 +34,7 @@ start_at() {
 }
 
 stop() {
-    close_and_wait "$WINDOW_ID" 5
-    [ "$GAME_STATUS" = "0" ] || fail "the game exited with status $GAME_STATUS"
+    close_cleanly
 }
 
 start_xvfb

@@ -3,7 +3,7 @@
 # title menu: the whole galaxy at depth 0, the bulge at depth 3 (the finest picture,
 # which must reach the view's last column and row), the star level (depth 7) after
 # seven zoom-ins, where the view has settled with the green cursor on a star, and the
-# own ship's sector after Home. The PNGs stay in the build directory (e2e-output/)
+# own ship's sector after Home. The PNGs stay in the build directory (e2e-output/view_screenshots/)
 # for a person to look at.
 set -u
 QUORVEX=$1
@@ -76,6 +76,5 @@ capture "$id" "$home"
 cursor_home=$(count_map_pixels "$home" cursor)
 [ "$cursor_home" -gt 10 ] || fail "no cursor on the ship's star after Home ($cursor_home green pixels)"
 
-close_and_wait "$id" 5
-[ "$GAME_STATUS" = "0" ] || fail "the game exited with status $GAME_STATUS"
+close_cleanly
 echo "view screenshots: $depth0 ($lit0 lit), $depth3 (edges $right3 and $bottom3 lit), $depth7 ($cursor cursor, $lit7 lit), $home ($cursor_home cursor)"

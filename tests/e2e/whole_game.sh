@@ -5,7 +5,7 @@
 # star (the arrival scrolls into the chat panel, the icon appears in the hold), Escape
 # and n (the quit box, then play on), p (the picture freezes) and p again, fly to the
 # prize (the end screen types out its text), Return (the menu again), a second local
-# game, close. The PNGs stay in e2e-output/ for a person to look at.
+# game, close. The PNGs stay in e2e-output/whole_game/ for a person to look at.
 set -u
 QUORVEX=$1
 X11_CLOSE=$2
@@ -78,6 +78,5 @@ wait_game
 wait_for 20 next_game 15x15+489+371 "$GREY" 225
 next=$E2E_OUT/next_game.png
 
-close_and_wait "$WINDOW_ID" 5
-[ "$GAME_STATUS" = "0" ] || fail "the game exited with status $GAME_STATUS"
+close_cleanly
 echo "whole game passed: $start $arrived $quit $paused1 $playing $won $menu $next"

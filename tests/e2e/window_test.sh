@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The real program opens its 800 x 480 window titled "Quorvex", shows a picture,
-# and a window-close request ends it with status 0 within a few seconds.
+# and a window-close request ends it with status 0 within a few seconds (20 s: a
+# sanitizer build checks for leaks on its way out, slowly on a busy machine).
 set -u
 QUORVEX=$1
 X11_CLOSE=$2
@@ -28,6 +29,5 @@ size=$(identify -format '%wx%h' "$shot")
 [ "$size" = "800x480" ] || fail "screenshot is $size"
 awk -v m="$mean" 'BEGIN { exit !(m > 0.001) }' || fail "the window is all black after 20 s (mean $mean)"
 
-close_and_wait "$id" 5
-[ "$GAME_STATUS" = "0" ] || fail "the game exited with status $GAME_STATUS"
+close_cleanly
 echo "window test passed: 800x480, picture mean $mean, exit 0"

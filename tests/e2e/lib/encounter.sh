@@ -6,7 +6,15 @@
 # offer with "No" and "Yes" at y 420 and 440; Yes: the traded text with its clue, the
 # wanted artifact gone from the hold; the shop; selling the other artifact (the hold
 # empty, more cash); buying the first upgrade (less cash); Home leaves the dialog. The
-# PNGs stay in e2e-output/ for a person to look at. Source it after lib/xvfb.sh.
+# PNGs stay in e2e-output/<script>/ for a person to look at.
+#
+# A script of one race is its header and one call (encounter_script RACE NAME): it
+# sources this file with its own arguments (the binary, the close tool), which
+# sources lib/xvfb.sh.
+set -u
+QUORVEX=$1
+X11_CLOSE=$2
+. "$(dirname "${BASH_SOURCE[0]}")/xvfb.sh"
 
 GREY='r > 66 && r < 86 && g > 66 && g < 86 && b > 66 && b < 86'
 WHITE='r > 200 && g > 200 && b > 200'
@@ -95,6 +103,12 @@ encounter() {
     send_keys "$WINDOW_ID" Home
     wait_for 10 "${name}_left" 40x40+430+10 "!($VEIL)" 1000
 
-    close_and_wait "$WINDOW_ID" 5
-    [ "$GAME_STATUS" = "0" ] || fail "$name: the game exited with status $GAME_STATUS"
+    close_cleanly "$name: the game"
+}
+
+# encounter_script RACE NAME: the whole script of one race, on a display of its own.
+encounter_script() {
+    start_xvfb
+    encounter "$1" "$2"
+    echo "encounter passed: $E2E_OUT/$2_*.png"
 }

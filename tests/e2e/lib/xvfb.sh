@@ -4,8 +4,10 @@
 # display, the real server and a scripted captain.
 # Source it after setting QUORVEX (the binary) and X11_CLOSE (the close tool), and
 # PROTOCOL_CLIENT (the scripted captain) for a network game.
+# A script's files (shots, logs) are its own, in e2e-output/<script>/ of the current
+# directory, so that the scripts run side by side.
 
-E2E_OUT=${E2E_OUT:-$PWD/e2e-output}
+E2E_OUT=${E2E_OUT:-$PWD/e2e-output/$(basename "$0" .sh)}
 mkdir -p "$E2E_OUT"
 # The screen of the private display (two game windows need one above the other).
 E2E_SCREEN=${E2E_SCREEN:-1024x768x24}
@@ -36,7 +38,11 @@ xtry() {
 
 # Starts a private Xvfb on a randomly chosen free display and makes sure the server
 # answering there is ours (its lock file names our process), so parallel or
-# back-to-back runs never share a display. Sets DISPLAY and XVFB_PID.
+# back-to-back runs never share a display: Xvfb takes a display's lock file in /tmp
+# atomically, and the loser of two servers started at once on one number ends, so
+# the script tries another number. (Each script has a network namespace of its own,
+# where the display's abstract socket is private too; the lock file is what the
+# namespaces share.) Sets DISPLAY and XVFB_PID.
 start_xvfb() {
     local attempt n i lock
     trap stop_all EXIT
@@ -144,11 +150,23 @@ between_shots() {
 }
 
 # Sends keys to the window: send_keys WINDOW_ID key...
+# The keys sent carry no time, so a release and the next press of the same key that
+# wait together in the game's queue are taken for a held key and dropped: a key that
+# repeats the one before goes half a second later, when a slow game has taken it.
 send_keys() {
-    local id=$1
+    local id=$1 chunk=() key previous=
     shift
-    # (Without a window manager xdotool warns that no window has the focus.)
-    xtry xdotool key --window "$id" --delay 120 "$@" 2>/dev/null
+    for key in "$@"; do
+        if [ "$key" = "$previous" ]; then
+            # (Without a window manager xdotool warns that no window has the focus.)
+            xtry xdotool key --window "$id" --delay 120 "${chunk[@]}" 2>/dev/null || return 1
+            chunk=()
+            sleep 0.5
+        fi
+        chunk+=("$key")
+        previous=$key
+    done
+    [ ${#chunk[@]} -eq 0 ] || xtry xdotool key --window "$id" --delay 120 "${chunk[@]}" 2>/dev/null
 }
 
 # Asks the window to close and waits up to $2 seconds (default 5) for the game to end;
@@ -167,6 +185,14 @@ close_and_wait() {
         sleep 0.1
     done
     fail "the game did not end within $limit s of the close request"
+}
+
+# close_cleanly [WHO]: close_and_wait on the current window, and the game (WHO, by
+# default "the game") must end with status 0. Up to 20 s: a sanitizer build checks
+# the heap for leaks on its way out, slowly on a busy machine.
+close_cleanly() {
+    close_and_wait "$WINDOW_ID" 20
+    [ "$GAME_STATUS" = "0" ] || fail "${1:-the game} exited with status $GAME_STATUS"
 }
 
 # Pixels of a crop of a shot that pass an awk test on r, g, b:
@@ -308,13 +334,31 @@ MENU_EXIT=7
 
 # menu_choose INDEX [title]: selects a main-menu item with the keys, one event a
 # frame; with "title" the menu is still on its title screen, which Return leaves.
+# The title's Return goes only once the title is on screen (the game's loop runs and
+# takes input), and while the game is frozen, so that however slow a busy machine is,
+# the title can neither miss it nor give way to the main menu before it; the other
+# keys go once the main menu shows. (Two presses of one key that wait together in a
+# game's queue would be taken for one held key: the keys sent carry no time.)
 menu_choose() {
-    local index=$1 keys=() i
-    [ "${2:-}" = title ] && keys+=(Return)
+    local index=$1 keys=() i shot
     for i in $(seq 1 "$index"); do
         keys+=(Down)
     done
     keys+=(Return)
+    if [ "${2:-}" = title ]; then
+        freeze_game
+        for i in $(seq 1 200); do
+            shot=$(shoot title_shown)
+            [ "$(count_white "$shot" 800x480+0+0)" -gt 0 ] && break
+            [ "$i" -lt 200 ] || fail "the title screen stays black"
+            between_shots 0.05
+        done
+        send_keys "$WINDOW_ID" Return || fail "the key leaving the title could not be sent"
+        thaw_game
+        # The main menu's items.
+        wait_for 20 menu_shown 300x170+300+300 'r > 200 && g > 200 && b > 200' 500
+        rm -f "$E2E_OUT/title_shown.png" "$E2E_OUT/menu_shown.png"
+    fi
     send_keys "$WINDOW_ID" "${keys[@]}" || fail "menu keys could not be sent"
 }
 
@@ -377,6 +421,31 @@ type_text() {
         keys+=("$c")
     done
     send_keys "$WINDOW_ID" "${keys[@]}" || fail "the keys of '$text' could not be sent"
+}
+
+# join_client NAME X Y [VARIABLE=value...]: starts a client (start_client) that
+# chooses "Start Network Game" on its title, and waits for its "You are Captain X."
+# and for the scripted captain to hear its "JOIN". Sets JOINED_NAME and JOINED_ID.
+join_client() {
+    start_client "$@"
+    menu_choose $MENU_NETWORK_GAME title
+    JOINED_NAME=$(wait_chat 30 'You are Captain .+\.' | sed 's/^You are Captain \(.*\)\.$/\1/')
+    JOINED_ID=$(wait_captain 20 "^< JOIN [0-9]+ $JOINED_NAME\$" | cut -d' ' -f3)
+}
+
+# A prize announcement in the chat panel.
+ANNOUNCEMENT="You are searching for '.*', a prized .* artifact!"
+
+# wait_announcements COUNT [SECONDS]: the current game's chat panel has shown COUNT
+# prize announcements (within 30 s by default).
+wait_announcements() {
+    local count=$1 limit=${2:-30} i
+    for i in $(seq 1 $((limit * 10))); do
+        [ "$(chat_count "$ANNOUNCEMENT")" -ge "$count" ] && return 0
+        kill -0 "$GAME_PID" 2>/dev/null || fail "the game ended before announcement $count"
+        sleep 0.1
+    done
+    fail "no prize announcement number $count after $limit s"
 }
 
 # use_client NAME: every helper above (shots, keys, the log, waits) acts on that game.
@@ -513,6 +582,18 @@ start_captain() {
     E2E_PIDS+=("$CAPTAIN_PID")
     exec 7>"$E2E_OUT/captain.in"
     wait_captain 10 '^connected$' >/dev/null
+}
+
+# join_captain: connects the scripted captain and joins it to the game, reporting a
+# "SHIP" at the centre of the galaxy every second. Sets C_ID and C_NAME.
+join_captain() {
+    local iden
+    start_captain
+    captain send JOIN 329
+    iden=$(wait_captain 20 '^< IDEN ')
+    C_ID=$(echo "$iden" | cut -d' ' -f3)
+    C_NAME=$(echo "$iden" | cut -d' ' -f4-)
+    captain ships 1000 0 0
 }
 
 # captain COMMAND...: one command to the scripted captain.
