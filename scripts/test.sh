@@ -21,7 +21,11 @@ jobs=$(nproc)
 # more tests at once than there are cores.
 test_jobs=$((jobs * 2))
 fuzz_seconds=${QUORVEX_FUZZ_SECONDS:-60}
-logs=$(mktemp -d /tmp/quorvex-test-XXXXXX)
+# Each stage's log and record, inside the work tree (ignored like the builds), so that
+# nothing that clears the machine's /tmp takes them away while the run waits on them.
+logs=$root/build-logs
+rm -rf "$logs"
+mkdir -p "$logs"
 started=$(date +%s)
 
 export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
