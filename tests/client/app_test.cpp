@@ -595,6 +595,9 @@ TEST_F(ClientLoop, ACargoUpgradeAndASaleShowInTheHoldWithinTwoFrames)
         case 0:
             if (frame == 2) {
                 EXPECT_FALSE(freeSlot(1));  // capacity 1: one slot
+                // The start star's artifact, where it has one, was taken on the first
+                // frame: the hold starts empty, so that the slots below are known.
+                clearCargo();
                 player->raiseLevel(UPGRADE_CARGO);
                 player->raiseLevel(UPGRADE_CARGO);
                 phase = 1;
