@@ -246,7 +246,7 @@ void Minimap::drawPlayerMarkers()
         drawPlayerMarker(*local);
 }
 
-void Minimap::drawPlayerMarker(Player player)
+void Minimap::drawPlayerMarker(const Player& player)
 {
     SDL_Surface* marker = g_minimapPlayerMarkerSurface;
     int x = 0, y = 0;

@@ -70,7 +70,7 @@ public:
     // The steps of draw.
     static void redrawBase();
     static void drawPlayerMarkers();
-    static void drawPlayerMarker(Player player);
+    static void drawPlayerMarker(const Player& player);
     static void drawCursorReticle();
     static void drawPrizeMarker();
     static void drawClockBox();

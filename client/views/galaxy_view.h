@@ -6,6 +6,7 @@
 // game is over, the prize.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "SDL.h"
@@ -24,6 +25,8 @@ const int GALAXY_DETAIL_WINDOW_SIZE = 1440;
 
 const uint32_t GRID_COLOUR = 0x3f3fffff;
 const uint32_t GRID_DIGIT_COLOUR = 0xffffffff;
+// A ship marker with its captain's name to the right of the ship: what lies further
+// right than this from the marker's left edge is not shown.
 const int SHIP_MARKER_WIDTH = 120;
 
 // Called in every frame between the composition and the blit, with the composed
@@ -52,8 +55,15 @@ public:
     // Composes the picture for the current view, whatever the change flags say.
     static void compose();
 
+    // Every ship with its captain's name. A name is drawn into a picture of its own
+    // only when it or its colour changes, and the pictures of captains who have left
+    // the registry are freed.
     static void drawPlayerMarkers();
-    static void drawPlayerMarker(Player player);
+    // One ship, and the picture of its captain's name to its right (none for null).
+    static void drawPlayerMarker(const Player& player, SDL_Surface* nameLabel);
+    // How many name pictures are held: at most one per captain known and one for the
+    // local player.
+    static size_t nameLabelCount();
     static void drawCursor();
     static void drawPrizeMarker();
 };
