@@ -72,12 +72,12 @@ private:
     SDL_Surface* m_messageSurface;
     SDL_Surface* m_linesSurface;
     SDL_Surface* m_inputSurface;
-    // The lines (text and colour) the lines picture holds.
-    std::vector<std::pair<std::string, uint32_t>> m_composedLines;
-    bool m_linesComposed;
     SDL_Rect m_messageDestination;
     SDL_Rect m_messageSource;
     SDL_Rect m_inputDestination;
+    // The lines (text and colour) the lines picture holds.
+    std::vector<std::pair<std::string, uint32_t>> m_composedLines;
+    bool m_linesComposed;
     // What the input surface holds, so that it is painted only when the line or its
     // colour changes.
     bool m_inputPainted;

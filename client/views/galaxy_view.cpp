@@ -87,7 +87,13 @@ public:
         }
     }
 
-    size_t count() const { return m_remote.size() + (m_local.picture ? 1 : 0); }
+    size_t count() const
+    {
+        size_t n = m_local.picture ? 1 : 0;
+        for (const auto& entry : m_remote)
+            n += entry.second.picture ? 1 : 0;
+        return n;
+    }
 
 private:
     static SDL_Surface* labelFor(NameLabel& label, const Player& player)
