@@ -2,8 +2,9 @@
 // (background images by zoom depth, star dots, sector grid with keypad digits, and
 // whatever the clue overlay paints on it) is composed off-screen only in frames in
 // which the view or the clues changed; every frame blits it and draws the turning
-// markers over it: every ship with its captain's name, the star cursor and, once a
-// game is over, the prize.
+// markers over it: every ship with its captain's name (each name drawn once into a
+// picture of its own, again only when it or its colour changes), the star cursor and,
+// once a game is over, the prize.
 #pragma once
 
 #include <cstddef>
