@@ -38,10 +38,14 @@ void setChatLineObserver(ChatLineObserver observer) { g_lineObserver = observer;
 
 ChatPanel::ChatPanel()
     : m_messageSurface(createSurface16(CHAT_MESSAGES_WIDTH, CHAT_MESSAGE_SURFACE_HEIGHT, SDL_HWSURFACE)),
+      m_linesSurface(createSurface16(CHAT_MESSAGES_WIDTH, CHAT_MESSAGE_SURFACE_HEIGHT, SDL_HWSURFACE)),
       m_inputSurface(createSurface16(CHAT_MESSAGES_WIDTH, CHAT_INPUT_HEIGHT, SDL_HWSURFACE)),
       m_messageDestination(makeRect(CHAT_MESSAGES_X, CHAT_MESSAGES_Y, CHAT_MESSAGES_WIDTH, CHAT_MESSAGES_HEIGHT)),
       m_messageSource(makeRect(0, 0, CHAT_MESSAGES_WIDTH, CHAT_MESSAGES_HEIGHT)),
-      m_inputDestination(makeRect(CHAT_INPUT_X, CHAT_INPUT_Y, CHAT_MESSAGES_WIDTH, CHAT_INPUT_HEIGHT))
+      m_inputDestination(makeRect(CHAT_INPUT_X, CHAT_INPUT_Y, CHAT_MESSAGES_WIDTH, CHAT_INPUT_HEIGHT)),
+      m_linesComposed(false),
+      m_inputPainted(false),
+      m_inputColour(0)
 {
     g_messageScroll = CHAT_SCROLL_IDLE;
 }
@@ -50,6 +54,8 @@ ChatPanel::~ChatPanel()
 {
     if (m_messageSurface)
         SDL_FreeSurface(m_messageSurface);
+    if (m_linesSurface)
+        SDL_FreeSurface(m_linesSurface);
     if (m_inputSurface)
         SDL_FreeSurface(m_inputSurface);
 }
@@ -80,18 +86,15 @@ void ChatPanel::drawMessageLines()
         ++g_messageScroll;
     }
     SDL_Surface* s = m_messageSurface;
-    if (!s)
+    if (!s || !m_linesSurface)
         return;
-    boxColor(s, 0, 0, CHAT_MESSAGES_WIDTH, CHAT_MESSAGES_HEIGHT, 0x000000ff);
-    FontManager::setBitmapFont(CHAT_FONT);
-    const int32_t n = MessageLog::lineCount();
-    for (int32_t i = 0; i < n; ++i) {
-        const int y = CHAT_MESSAGES_HEIGHT - CHAT_LINE_SPACING * n + CHAT_LINE_SPACING * i - g_messageScroll +
-                      LINE_TEXT_OFFSET;
-        stringColor(s, TEXT_LEFT, static_cast<Sint16>(y), MessageLog::lineText(i).c_str(),
-                    MessageLog::lineColour(i));
-    }
+    composeLines();
     FontManager::setBitmapFont(DEFAULT_BITMAP_FONT);
+    // Scrolled by g_messageScroll, the message area shows the lines picture's rows from
+    // there down.
+    SDL_Rect rows = makeRect(0, g_messageScroll, CHAT_MESSAGES_WIDTH, CHAT_MESSAGES_HEIGHT);
+    SDL_Rect top = makeRect(0, 0, 0, 0);
+    SDL_BlitSurface(m_linesSurface, &rows, s, &top);
     rectangleColor(s, 0, 0, CHAT_MESSAGES_WIDTH - 1, CHAT_MESSAGES_HEIGHT - 1, CHAT_OUTLINE_COLOUR);
     SDL_Surface* screen = Screen::surface();
     if (screen) {
@@ -101,17 +104,43 @@ void ChatPanel::drawMessageLines()
     }
 }
 
+void ChatPanel::composeLines()
+{
+    const int32_t n = MessageLog::lineCount();
+    std::vector<std::pair<std::string, uint32_t>> lines;
+    lines.reserve(static_cast<size_t>(n > 0 ? n : 0));
+    for (int32_t i = 0; i < n; ++i)
+        lines.emplace_back(MessageLog::lineText(i), MessageLog::lineColour(i));
+    if (m_linesComposed && lines == m_composedLines)
+        return;
+    SDL_Surface* s = m_linesSurface;
+    SDL_FillRect(s, nullptr, 0);
+    FontManager::setBitmapFont(CHAT_FONT);
+    for (int32_t i = 0; i < n; ++i) {
+        const int y = CHAT_MESSAGES_HEIGHT - CHAT_LINE_SPACING * n + CHAT_LINE_SPACING * i + LINE_TEXT_OFFSET;
+        stringColor(s, TEXT_LEFT, static_cast<Sint16>(y), lines[static_cast<size_t>(i)].first.c_str(),
+                    lines[static_cast<size_t>(i)].second);
+    }
+    m_composedLines.swap(lines);
+    m_linesComposed = true;
+}
+
 void ChatPanel::drawInputLine()
 {
     SDL_Surface* s = m_inputSurface;
     if (!s)
         return;
-    boxColor(s, 0, 0, CHAT_MESSAGES_WIDTH, CHAT_INPUT_HEIGHT, 0x000000ff);
-    FontManager::setBitmapFont(CHAT_FONT);
-    const std::string line = "> " + TextEntry::text() + "_";
+    std::string line = "> " + TextEntry::text() + "_";
     const Player* player = localPlayer();
     const uint32_t colour = player ? player->colour() : MESSAGE_COLOUR_PLAIN;
-    stringColor(s, static_cast<Sint16>(inputLineX(static_cast<int>(line.size()))), 0, line.c_str(), colour);
+    if (!m_inputPainted || colour != m_inputColour || line != m_inputLine) {
+        boxColor(s, 0, 0, CHAT_MESSAGES_WIDTH, CHAT_INPUT_HEIGHT, 0x000000ff);
+        FontManager::setBitmapFont(CHAT_FONT);
+        stringColor(s, static_cast<Sint16>(inputLineX(static_cast<int>(line.size()))), 0, line.c_str(), colour);
+        m_inputPainted = true;
+        m_inputColour = colour;
+        m_inputLine.swap(line);
+    }
     FontManager::setBitmapFont(DEFAULT_BITMAP_FONT);
     SDL_Surface* screen = Screen::surface();
     if (screen) {

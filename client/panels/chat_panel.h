@@ -4,13 +4,16 @@
 // player's colour. The panel is the only taker of the log's pending messages: it
 // promotes the next one each time the last has settled (17 frames a line). Once the
 // last line has settled and nothing is pending, the message area costs nothing and
-// the screen keeps its picture there; the input line is drawn every frame. A line
+// the screen keeps its picture there; the input line is blitted every frame and
+// painted again only when its text or colour changes. A line
 // observer, when one is registered, is told of every promoted line (the shipped
 // program registers none).
 #pragma once
 
 #include <cstdint>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "SDL.h"
 
@@ -47,7 +50,9 @@ public:
     // the input line.
     void draw();
     // Advances the scroll (promoting the next pending message when the last line has
-    // settled) and draws the lines; nothing at all while idle.
+    // settled) and draws the lines; nothing at all while idle. The lines are drawn
+    // into a picture of their own only when they change; each frame of the scroll
+    // takes its rows from there.
     void drawMessageLines();
     void drawInputLine();
 
@@ -60,9 +65,22 @@ public:
     SDL_Surface* inputSurface() const { return m_inputSurface; }
 
 private:
+    // Draws the shown lines at their places for scroll 0 into the lines picture, when
+    // they differ from the ones it holds.
+    void composeLines();
+
     SDL_Surface* m_messageSurface;
+    SDL_Surface* m_linesSurface;
     SDL_Surface* m_inputSurface;
     SDL_Rect m_messageDestination;
     SDL_Rect m_messageSource;
     SDL_Rect m_inputDestination;
+    // The lines (text and colour) the lines picture holds.
+    std::vector<std::pair<std::string, uint32_t>> m_composedLines;
+    bool m_linesComposed;
+    // What the input surface holds, so that it is painted only when the line or its
+    // colour changes.
+    bool m_inputPainted;
+    std::string m_inputLine;
+    uint32_t m_inputColour;
 };

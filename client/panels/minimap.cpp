@@ -46,6 +46,10 @@ SDL_Rect g_minimapPrizeMarkerRect = MARKER_START_RECT;
 SDL_Rect g_minimapClockRect = {115, 145, 45, 15};
 SDL_Rect g_minimapFpsRect = {3, 145, 45, 15};
 std::vector<SDL_Rect> g_minimapDirtyRects;
+// The texts the two box surfaces hold, so that a box is painted only when its text
+// changes (empty: not painted yet).
+std::string g_minimapClockText;
+std::string g_minimapFpsText;
 
 SDL_Surface* makeSurface(int w, int h, bool colourKey)
 {
@@ -82,13 +86,18 @@ void restore(const SDL_Rect& area)
     }
 }
 
-void drawBox(SDL_Surface* box, const SDL_Rect& where, const std::string& text)
+// Paints the text into the box when it differs from the one the box holds, and blits
+// the box; the built-in font is current afterwards either way.
+void drawBox(SDL_Surface* box, const SDL_Rect& where, const std::string& text, std::string& held)
 {
     if (!box || !g_minimapSurface)
         return;
-    boxColor(box, 0, 0, MINIMAP_BOX_WIDTH + 1, MINIMAP_BOX_HEIGHT + 1, TRANSPARENT_COLOUR);
-    FontManager::setBitmapFont(BOX_FONT);
-    stringColor(box, 0, 0, text.c_str(), MINIMAP_TEXT_COLOUR);
+    if (text.empty() || text != held) {
+        boxColor(box, 0, 0, MINIMAP_BOX_WIDTH + 1, MINIMAP_BOX_HEIGHT + 1, TRANSPARENT_COLOUR);
+        FontManager::setBitmapFont(BOX_FONT);
+        stringColor(box, 0, 0, text.c_str(), MINIMAP_TEXT_COLOUR);
+        held = text;
+    }
     FontManager::setBitmapFont(DEFAULT_BITMAP_FONT);
     SDL_Rect to = where;
     SDL_BlitSurface(box, nullptr, g_minimapSurface, &to);
@@ -148,6 +157,8 @@ Minimap::Minimap()
     g_minimapClockRect = {115, 145, 45, 15};
     g_minimapFpsRect = {3, 145, 45, 15};
     g_minimapDirtyRects.clear();
+    g_minimapClockText.clear();
+    g_minimapFpsText.clear();
 
     SDL_Surface* loaded = IMG_Load(MINIMAP_IMAGE_PATH);
     if (loaded) {
@@ -169,6 +180,8 @@ Minimap::~Minimap()
         *s = nullptr;
     }
     g_minimapDirtyRects.clear();
+    g_minimapClockText.clear();
+    g_minimapFpsText.clear();
 }
 
 SDL_Surface* Minimap::regionLayer() { return g_minimapRegionLayer; }
@@ -246,7 +259,7 @@ void Minimap::drawPlayerMarkers()
         drawPlayerMarker(*local);
 }
 
-void Minimap::drawPlayerMarker(Player player)
+void Minimap::drawPlayerMarker(const Player& player)
 {
     SDL_Surface* marker = g_minimapPlayerMarkerSurface;
     int x = 0, y = 0;
@@ -279,6 +292,9 @@ void Minimap::drawPrizeMarker()
     blitMarker(marker, prize, g_minimapPrizeMarkerRect);
 }
 
-void Minimap::drawClockBox() { drawBox(g_minimapClockSurface, g_minimapClockRect, minimapClockText(getPlaySeconds())); }
+void Minimap::drawClockBox()
+{
+    drawBox(g_minimapClockSurface, g_minimapClockRect, minimapClockText(getPlaySeconds()), g_minimapClockText);
+}
 
-void Minimap::drawFpsBox() { drawBox(g_minimapFpsSurface, g_minimapFpsRect, minimapFpsText(getFps())); }
+void Minimap::drawFpsBox() { drawBox(g_minimapFpsSurface, g_minimapFpsRect, minimapFpsText(getFps()), g_minimapFpsText); }

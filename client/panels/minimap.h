@@ -8,9 +8,10 @@
 // The composed picture persists from frame to frame. Only in a frame in which the
 // clues changed is it rebuilt; in every other frame only the rectangles that last
 // frame's markers covered are restored from the stored layers before the markers
-// are drawn again. The object holds nothing: its surfaces live at file level from
-// its construction (after the level-0 stars exist) to its destruction, and draw
-// does nothing while they do not exist.
+// are drawn again; the boxes are painted again only when their text changes. The
+// object holds nothing: its surfaces live at file level from its construction (after
+// the level-0 stars exist) to its destruction, and draw does nothing while they do
+// not exist.
 #pragma once
 
 #include <string>
@@ -70,7 +71,7 @@ public:
     // The steps of draw.
     static void redrawBase();
     static void drawPlayerMarkers();
-    static void drawPlayerMarker(Player player);
+    static void drawPlayerMarker(const Player& player);
     static void drawCursorReticle();
     static void drawPrizeMarker();
     static void drawClockBox();

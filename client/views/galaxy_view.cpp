@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,94 @@ const int GRID_DIGIT_MAX_LEFT = 119;
 const int GRID_DIGIT_INSET = 10;
 const int MARKER_MIN_PIXEL = 1;
 const int MARKER_MAX_PIXEL = 479;
+// A captain's name starts this far right of the ship marker's left edge, level with its
+// top, and what runs past SHIP_MARKER_WIDTH is cut off.
+const int NAME_LABEL_LEFT = 20;
+const int NAME_LABEL_WIDTH = SHIP_MARKER_WIDTH - NAME_LABEL_LEFT;
+
+// A captain's name drawn once, in the built-in font and the captain's colour, onto a
+// colour-keyed picture of its own (black around the glyphs, as on a cleared marker),
+// with the name and colour it shows.
+struct NameLabel {
+    std::string name;
+    uint32_t colour = 0;
+    SDL_Surface* picture = nullptr;
+};
+
+void freeLabel(NameLabel& label)
+{
+    if (label.picture)
+        SDL_FreeSurface(label.picture);
+    label.picture = nullptr;
+}
+
+// The name pictures of the captains on the map, so that a name's glyphs are drawn only
+// when the name or its colour changes rather than in every frame: one for each other
+// captain the registry knows (their labels are dropped as soon as they leave it) and
+// one for the local player.
+class NameLabels {
+public:
+    NameLabels() = default;
+    NameLabels(const NameLabels&) = delete;
+    NameLabels& operator=(const NameLabels&) = delete;
+    ~NameLabels()
+    {
+        for (auto& entry : m_remote)
+            freeLabel(entry.second);
+        freeLabel(m_local);
+    }
+
+    // The picture of another captain's name or of the local player's (null for an
+    // empty name), composed again when the name or the colour differs from the last.
+    SDL_Surface* remote(int32_t id, const Player& player) { return labelFor(m_remote[id], player); }
+    SDL_Surface* local(const Player& player) { return labelFor(m_local, player); }
+
+    // Frees the labels of captains no longer among the registry's.
+    void dropLabelsNotIn(const std::map<int32_t, Player>& players)
+    {
+        for (auto it = m_remote.begin(); it != m_remote.end();) {
+            if (players.count(it->first)) {
+                ++it;
+                continue;
+            }
+            freeLabel(it->second);
+            it = m_remote.erase(it);
+        }
+    }
+
+    size_t count() const
+    {
+        size_t n = m_local.picture ? 1 : 0;
+        for (const auto& entry : m_remote)
+            n += entry.second.picture ? 1 : 0;
+        return n;
+    }
+
+private:
+    static SDL_Surface* labelFor(NameLabel& label, const Player& player)
+    {
+        const std::string name = player.name();
+        const uint32_t colour = player.colour();
+        if (name == label.name && colour == label.colour && (label.picture || name.empty()))
+            return label.picture;
+        freeLabel(label);
+        label.name = name;
+        label.colour = colour;
+        if (name.empty())
+            return nullptr;
+        const int width = std::min<int>(NAME_LABEL_WIDTH, static_cast<int>(name.size()) * DEFAULT_FONT_WIDTH);
+        label.picture = createMarkerSurface(width, DEFAULT_FONT_HEIGHT);
+        if (!label.picture)
+            return nullptr;
+        clearMarker(label.picture);
+        FontManager::setBitmapFont(DEFAULT_BITMAP_FONT);
+        stringColor(label.picture, 0, 0, name.c_str(), colour);
+        return label.picture;
+    }
+
+    std::map<int32_t, NameLabel> m_remote;
+    NameLabel m_local;
+};
 
 SDL_Surface* g_galaxySurface = nullptr;
 SDL_Surface* g_playerMarkerSurface = nullptr;
@@ -39,6 +128,7 @@ SDL_Surface* g_prizeMarkerSurface = nullptr;
 SDL_Surface* g_galaxyImages[GALAXY_IMAGE_COUNT] = {nullptr, nullptr, nullptr, nullptr};
 // The images still being decoded; each is taken from here when a layer first needs it.
 ImageBatch* g_pendingImages = nullptr;
+NameLabels* g_nameLabels = nullptr;
 SDL_Rect g_viewRect = {0, 0, GALAXY_VIEW_SIZE, GALAXY_VIEW_SIZE};
 GalaxyOverlayHook g_overlayHook = nullptr;
 
@@ -215,8 +305,9 @@ bool markerPixel(const Vec2& position, int& x, int& y)
     return x >= MARKER_MIN_PIXEL && x <= MARKER_MAX_PIXEL && y >= MARKER_MIN_PIXEL && y <= MARKER_MAX_PIXEL;
 }
 
-// Blits a marker surface with its point (10, 10) on the pixel, never past the view.
-void blitMarker(SDL_Surface* marker, int x, int y)
+// Blits a marker surface with its point (10, 10) on the pixel, and the name label,
+// if any, at its place to the right, never past the view.
+void blitMarker(SDL_Surface* marker, int x, int y, SDL_Surface* label = nullptr)
 {
     SDL_Surface* screen = Screen::surface();
     if (!screen || !marker)
@@ -226,6 +317,11 @@ void blitMarker(SDL_Surface* marker, int x, int y)
     SDL_SetClipRect(screen, &g_viewRect);
     SDL_Rect where = {static_cast<Sint16>(x - MARKER_CENTRE), static_cast<Sint16>(y - MARKER_CENTRE), 0, 0};
     SDL_BlitSurface(marker, nullptr, screen, &where);
+    if (label) {
+        SDL_Rect at = {static_cast<Sint16>(x - MARKER_CENTRE + NAME_LABEL_LEFT), static_cast<Sint16>(y - MARKER_CENTRE),
+                       0, 0};
+        SDL_BlitSurface(label, nullptr, screen, &at);
+    }
     SDL_SetClipRect(screen, &oldClip);
 }
 
@@ -238,7 +334,9 @@ void setGalaxyOverlayHook(GalaxyOverlayHook hook) { g_overlayHook = hook; }
 GalaxyView::GalaxyView()
 {
     g_galaxySurface = createSurface16(GALAXY_VIEW_SIZE, GALAXY_VIEW_SIZE, SDL_HWSURFACE);
-    g_playerMarkerSurface = createMarkerSurface(SHIP_MARKER_WIDTH, MARKER_SIZE);
+    g_playerMarkerSurface = createMarkerSurface(MARKER_SIZE, MARKER_SIZE);
+    delete g_nameLabels;
+    g_nameLabels = new NameLabels();
     g_cursorSurface = createMarkerSurface(MARKER_SIZE, MARKER_SIZE);
     g_prizeMarkerSurface = createMarkerSurface(MARKER_SIZE, MARKER_SIZE);
     g_viewRect = {0, 0, GALAXY_VIEW_SIZE, GALAXY_VIEW_SIZE};
@@ -254,6 +352,8 @@ GalaxyView::~GalaxyView()
 {
     delete g_pendingImages;
     g_pendingImages = nullptr;
+    delete g_nameLabels;
+    g_nameLabels = nullptr;
     SDL_Surface** owned[] = {&g_galaxySurface, &g_playerMarkerSurface, &g_cursorSurface, &g_prizeMarkerSurface};
     for (SDL_Surface** s : owned) {
         if (*s)
@@ -318,26 +418,26 @@ void GalaxyView::draw()
 
 void GalaxyView::drawPlayerMarkers()
 {
-    for (const auto& entry : remotePlayers())
-        drawPlayerMarker(entry.second);
+    if (!g_nameLabels)
+        return;
+    const std::map<int32_t, Player>& players = remotePlayers();
+    g_nameLabels->dropLabelsNotIn(players);
+    for (const auto& entry : players)
+        drawPlayerMarker(entry.second, g_nameLabels->remote(entry.first, entry.second));
     if (Player* local = localPlayer())
-        drawPlayerMarker(*local);
+        drawPlayerMarker(*local, g_nameLabels->local(*local));
 }
 
-void GalaxyView::drawPlayerMarker(Player player)
+void GalaxyView::drawPlayerMarker(const Player& player, SDL_Surface* nameLabel)
 {
     int x = 0, y = 0;
     if (!g_playerMarkerSurface || !markerPixel(player.position(), x, y))
         return;
-    const uint32_t colour = player.colour();
-    paintShipMarker(g_playerMarkerSurface, colour, currentPhase());
-    const std::string name = player.name();
-    if (!name.empty()) {
-        FontManager::setBitmapFont(DEFAULT_BITMAP_FONT);
-        stringColor(g_playerMarkerSurface, 20, 0, name.c_str(), colour);
-    }
-    blitMarker(g_playerMarkerSurface, x, y);
+    paintShipMarker(g_playerMarkerSurface, player.colour(), currentPhase());
+    blitMarker(g_playerMarkerSurface, x, y, nameLabel);
 }
+
+size_t GalaxyView::nameLabelCount() { return g_nameLabels ? g_nameLabels->count() : 0; }
 
 void GalaxyView::drawCursor()
 {

@@ -2,10 +2,12 @@
 // (background images by zoom depth, star dots, sector grid with keypad digits, and
 // whatever the clue overlay paints on it) is composed off-screen only in frames in
 // which the view or the clues changed; every frame blits it and draws the turning
-// markers over it: every ship with its captain's name, the star cursor and, once a
-// game is over, the prize.
+// markers over it: every ship with its captain's name (each name drawn once into a
+// picture of its own, again only when it or its colour changes), the star cursor and,
+// once a game is over, the prize.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "SDL.h"
@@ -24,6 +26,8 @@ const int GALAXY_DETAIL_WINDOW_SIZE = 1440;
 
 const uint32_t GRID_COLOUR = 0x3f3fffff;
 const uint32_t GRID_DIGIT_COLOUR = 0xffffffff;
+// A ship marker with its captain's name to the right of the ship: what lies further
+// right than this from the marker's left edge is not shown.
 const int SHIP_MARKER_WIDTH = 120;
 
 // Called in every frame between the composition and the blit, with the composed
@@ -52,8 +56,15 @@ public:
     // Composes the picture for the current view, whatever the change flags say.
     static void compose();
 
+    // Every ship with its captain's name. A name is drawn into a picture of its own
+    // only when it or its colour changes, and the pictures of captains who have left
+    // the registry are freed.
     static void drawPlayerMarkers();
-    static void drawPlayerMarker(Player player);
+    // One ship, and the picture of its captain's name to its right (none for null).
+    static void drawPlayerMarker(const Player& player, SDL_Surface* nameLabel);
+    // How many name pictures are held: at most one per captain known and one for the
+    // local player.
+    static size_t nameLabelCount();
     static void drawCursor();
     static void drawPrizeMarker();
 };

@@ -310,6 +310,62 @@ TEST_F(GalaxyViewTest, MarkersAtTheViewsEdgeAreClippedOrSkipped)
     }
 }
 
+// A captain's name is drawn once into a picture of its own: a new name or colour must
+// show at once, and the picture goes with the captain.
+TEST_F(GalaxyViewTest, ANamesPictureFollowsRenamesAndRecoloursAndLeavesWithTheCaptain)
+{
+    FakeClock clock;
+    build();
+    SDL_Surface* screen = Screen::surface();
+    restAt(SectorPath(), 0);
+    auto namePixels = [&](uint32_t rgba) {  // the name's place right of a ship at (240, 240)
+        const Uint16 colour = static_cast<Uint16>(
+            SDL_MapRGB(screen->format, static_cast<Uint8>(rgba >> 24), static_cast<Uint8>(rgba >> 16),
+                       static_cast<Uint8>(rgba >> 8)));
+        int n = 0;
+        for (int y = 230; y < 240; ++y)
+            for (int x = 250; x < 360; ++x)
+                n += pixelAt(screen, x, y) == colour;
+        return n;
+    };
+    Player captain;
+    captain.setId(3);
+    captain.setName("I");
+    captain.setPosition(Vec2(0.0f, 0.0f));
+    remotePlayers()[3] = captain;
+    GalaxyView::draw();
+    const int one = namePixels(PLAYER_COLOURS[3]);
+    ASSERT_GT(one, 0);
+    EXPECT_EQ(GalaxyView::nameLabelCount(), 1u);
+
+    remotePlayers()[3].setName("IIII");
+    GalaxyView::draw();
+    EXPECT_EQ(namePixels(PLAYER_COLOURS[3]), 4 * one);
+
+    remotePlayers()[3].setId(4);  // the colour goes by id
+    GalaxyView::draw();
+    EXPECT_EQ(namePixels(PLAYER_COLOURS[3]), 0);
+    EXPECT_EQ(namePixels(PLAYER_COLOURS[4]), 4 * one);
+
+    remotePlayers()[3].clearName();
+    GalaxyView::draw();
+    EXPECT_EQ(namePixels(PLAYER_COLOURS[4]), 0);
+    EXPECT_EQ(GalaxyView::nameLabelCount(), 0u);
+
+    remotePlayers()[3].setName("IIII");
+    remotePlayers()[5] = captain;
+    remotePlayers()[5].setPosition(offMapPosition());  // not on the map, still known
+    GalaxyView::draw();
+    EXPECT_EQ(GalaxyView::nameLabelCount(), 2u);
+    remotePlayers().erase(3);
+    GalaxyView::draw();
+    EXPECT_EQ(namePixels(PLAYER_COLOURS[4]), 0);
+    EXPECT_EQ(GalaxyView::nameLabelCount(), 1u);
+    clearRemotePlayers();
+    GalaxyView::draw();
+    EXPECT_EQ(GalaxyView::nameLabelCount(), 0u);
+}
+
 TEST_F(GalaxyViewTest, CursorAfterTheZoomAndPrizeOnlyOnceFound)
 {
     FakeClock clock;
