@@ -281,10 +281,11 @@ TEST(ServerRealTime, SilenceDropCountdownAndTheNewGamesKickFollowTheRealClock)
     JoinedClient winner, idle, silent;
     ASSERT_TRUE(winner.join());
     ASSERT_TRUE(idle.join());
+    // The silent one's last line is its join: the server hears it after this, and its
+    // IDEN comes back a pass or more later, so the time is taken before the join.
+    const int64_t lastHeard = nowMs();
     ASSERT_TRUE(silent.join());
     silent.client.setAnswerPings(false);
-    // The silent one's last line, its join, went out before this.
-    const int64_t lastHeard = nowMs();
     ASSERT_TRUE(winner.client.sendLine("SHIP " + shipPayload(0)));
     ASSERT_TRUE(winner.client.sendLine("SHIP " + shipPayload(1)));
     ASSERT_EQ(idle.client.waitFor("SHIP ", WAIT_MS), "SHIP " + std::to_string(winner.id) + " " + shipPayload(0));
