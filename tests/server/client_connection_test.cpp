@@ -19,6 +19,7 @@
 #include "net/connection.h"
 #include "net/drop_log.h"
 #include "net/player_messages.h"
+#include "net/server.h"
 #include "net/wire.h"
 #include "world/galaxy.h"
 #include "world/message_log.h"
@@ -104,7 +105,7 @@ protected:
 
     // Runs the client's network service frame by frame, and the scripted clients, until
     // the condition holds; the client's messages are collected meanwhile.
-    bool serviceUntil(const std::function<bool()>& condition)
+    bool serviceUntil(const std::function<bool()>& condition, int timeoutMs = WAIT_MS)
     {
         return pumpUntil(
             [&] {
@@ -113,7 +114,7 @@ protected:
                     m_messages.push_back(m);
                 return condition();
             },
-            WAIT_MS);
+            timeoutMs);
     }
 
     bool sawMessage(const std::string& text, uint32_t colour) const
@@ -211,8 +212,9 @@ TEST_F(ClientConnection, AVersionKickSendsTheClientIntoALocalGame)
 // MAX_CONNECTIONS.
 TEST_F(ClientConnection, EveryCaptainOfAFullServerIsShownThroughLeavesJoinsAndKicks)
 {
-    // Ten times real time: the countdown to a new game takes three seconds.
-    ServerProcess server(10.0);
+    // The real server at its real pace: a faster clock would shorten the silence limit
+    // too, which a busy machine's slow passes of this process could then outlast.
+    ServerProcess server;
     ASSERT_TRUE(server.started());
     connectToServer();
     ASSERT_NE(serverConnection(), nullptr);
@@ -294,7 +296,7 @@ TEST_F(ClientConnection, EveryCaptainOfAFullServerIsShownThroughLeavesJoinsAndKi
             }
         }
         return g_setups.size() == 2 && shown();
-    }));
+    }, RESTART_DELAY_S * 1000 + WAIT_MS));
     EXPECT_LT(expected.size(), OTHER_CAPTAINS_MAX);
     EXPECT_GT(expected.size(), 0u);
     // The kicked captains' places are taken again.
