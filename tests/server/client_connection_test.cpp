@@ -105,6 +105,18 @@ protected:
 
     // Runs the client's network service frame by frame, and the scripted clients, until
     // the condition holds; the client's messages are collected meanwhile.
+    // Opens the connection to the server, queues the join and parks the local ship, as
+    // a network game's start does; false when no connection could be opened.
+    bool connectAndJoin()
+    {
+        connectToServer();
+        if (!serverConnection())
+            return false;
+        queueJoin(*serverConnection());
+        placeLocalPlayerNowhere();
+        return true;
+    }
+
     bool serviceUntil(const std::function<bool()>& condition, int timeoutMs = WAIT_MS)
     {
         return pumpUntil(
@@ -142,10 +154,7 @@ TEST_F(ClientConnection, JoinsSeesTheOtherCaptainChatsAndLeaves)
 {
     ServerProcess server;
     ASSERT_TRUE(server.started());
-    connectToServer();
-    ASSERT_NE(serverConnection(), nullptr);
-    queueJoin(*serverConnection());
-    placeLocalPlayerNowhere();
+    ASSERT_TRUE(connectAndJoin());
 
     ASSERT_TRUE(serviceUntil([&] { return !g_setups.empty() && !m_local.name().empty(); }));
     EXPECT_TRUE(sawMessage(welcomeText(), MESSAGE_COLOUR_SERVER));
@@ -216,10 +225,7 @@ TEST_F(ClientConnection, EveryCaptainOfAFullServerIsShownThroughLeavesJoinsAndKi
     // too, which a busy machine's slow passes of this process could then outlast.
     ServerProcess server;
     ASSERT_TRUE(server.started());
-    connectToServer();
-    ASSERT_NE(serverConnection(), nullptr);
-    queueJoin(*serverConnection());
-    placeLocalPlayerNowhere();
+    ASSERT_TRUE(connectAndJoin());
     ASSERT_TRUE(serviceUntil([&] { return !g_setups.empty() && localIdKnown(); }));
 
     std::map<int32_t, std::unique_ptr<TestClient>> captains;
