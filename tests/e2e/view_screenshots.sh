@@ -4,11 +4,14 @@
 # which must reach the view's last column and row), the star level (depth 7) after
 # seven zoom-ins, where the view has settled with the green cursor on a star, and the
 # own ship's sector after Home. The PNGs stay in the build directory (e2e-output/view_screenshots/)
-# for a person to look at.
+# for a person to look at. The plain test layout (QUORVEX_TEST_LAYOUT) starts the ship
+# at a star without aliens: at a star with aliens the game opens with a hail, and the
+# zoom keys would go to the alien dialog instead of the map.
 set -u
 QUORVEX=$1
 X11_CLOSE=$2
 . "$(dirname "$0")/lib/xvfb.sh"
+export QUORVEX_TEST_LAYOUT=1
 
 # Pixels of the map square (the top-left 480 x 480, or the given crop) matching an
 # awk test on r, g, b.
