@@ -226,6 +226,14 @@ sort -k2 -n "$logs"/*.stage | while read -r name begin end code; do
         "$([ "$code" = 0 ] && echo passed || echo "FAILED ($code)")"
 done
 echo "total: $(($(date +%s) - started)) s"
+# Each failing suite's failed tests and their own failure lines, at the end of the
+# run where a reader of its last lines finds them.
+for f in "$logs"/*.ctest; do
+    grep -q 'The following tests FAILED:' "$f" 2>/dev/null || continue
+    echo "==== failed in $(basename "$f" .ctest):"
+    sed -n '/The following tests FAILED:/,/Errors while running CTest/p' "$f" | grep -v -e 'The following' -e 'Errors while' || true
+    grep -E -A3 '^FAIL: |: Failure$|ERROR: (Address|Leak|Thread)Sanitizer|runtime error:' "$f" | head -n 40 || true
+done
 passed=0 failed=0
 for f in "$logs"/*.stage; do
     read -r name _ _ code <"$f"
