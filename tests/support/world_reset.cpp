@@ -19,11 +19,22 @@
 #include "world/players.h"
 #include "world/prize.h"
 #include "world/util/clock.h"
+#include "world/util/random.h"
 
 namespace testsupport {
 
+namespace {
+// The state random01 starts each test from, in place of the clock's: the start star,
+// the prize and every other draw come out the same in every run, so that a test's
+// world never depends on the second it starts in (a start star with aliens or an
+// artifact changes what the first frames do).
+const int32_t TEST_RANDOM_SEED = 0x2009;
+}  // namespace
+
 void resetWorld()
 {
+    g_randomSeed = TEST_RANDOM_SEED;
+
     // The galaxy: a fresh level 0 and nothing plundered or visible.
     Galaxy::setPlunderNotice(nullptr);
     Galaxy::generate();
