@@ -21,6 +21,10 @@ const int32_t LARGEST_SECTOR_CODE = 9999999;
 // it out: a few float steps of galaxy coordinates and distances (a step is at most
 // 1/64 below 131072), a third of a pixel at the star level and far less above.
 const double CELL_SLACK = 1.0 / 32.0;
+// The most of a painted pixel that the sector slack below may span: at the star
+// level (0.095 light years a pixel) CELL_SLACK is a third of one, and a quarter
+// still holds the rounding of the sector sums twice over.
+const double SECTOR_SLACK_PIXEL_SHARE = 0.25;
 
 SDL_Surface* g_regionLayer = nullptr;
 SDL_Surface* g_outlineLayer = nullptr;
@@ -248,6 +252,20 @@ bool rayMeetsArea(const Vec2& apex, double t, const Vec2 corners[4])
         leave = std::min(leave, t1);
     }
     return enter <= leave;
+}
+
+// How far, in light years, the area may reach past a sector's edge and still count
+// as lying inside it, or its ground overlap the sector and still count as outside:
+// the rounding of the float sums that place sectors and views, and nothing more. A
+// view centred on a sector or on one of its cells by the sums of its path, as
+// zooming and sectorCentre place it, strays from the sector's square by less than
+// 0.01, so a view zoomed into a sector's edge cell lies inside it, and the ground of
+// one on its neighbour only touches it; ground that truly reaches across an edge,
+// however little and however small the sector, is painted pixel by pixel.
+// CELL_SLACK, or a share of a painted pixel where that is less.
+double sectorEdgeSlack()
+{
+    return std::min(CELL_SLACK, SECTOR_SLACK_PIXEL_SHARE * g_overlayWidth / paintedSize());
 }
 
 // The far bounds of the band a polygon shape is clipped to: well past the area.
@@ -511,11 +529,19 @@ bool ClueOverlay::drawSectorClue(Information clue, bool prizeInside)
 
     // Inside only when the whole area is, on both axes: a view whose centre lies in
     // the sector can still reach past its edge while the camera pans or zooms.
-    const double tolerance = SECTOR_EDGE_TOLERANCE_PIXELS * w / (2.0 * g_overlayHalf);
-    if (dx + w / 2.0 <= sectorHalf + tolerance && dy + w / 2.0 <= sectorHalf + tolerance)
+    const double slack = sectorEdgeSlack();
+    if (dx + w / 2.0 <= sectorHalf + slack && dy + w / 2.0 <= sectorHalf + slack)
         return paintWhole(sectorColour);
-    // Likewise a sector that only touches the area covers none of its pixels.
-    if (!(dx < sectorHalf + w / 2.0 - tolerance && dy < sectorHalf + w / 2.0 - tolerance))
+    // Outside when the sector misses, on either axis, the ground the painted pixels
+    // show: the area and, on its low side, one view pixel more (the view truncates
+    // toward zero, so its first column and row show the pixel beyond the area's west
+    // and north edges). A sector that only touches that ground covers none of it.
+    const double unit = w / OVERLAY_LAYER_SIZE;
+    const auto missesGround = [w, unit, sectorHalf, slack](double areaCentre, double sectorMiddle) {
+        return sectorMiddle + sectorHalf <= areaCentre - w / 2.0 - unit + slack ||
+               sectorMiddle - sectorHalf >= areaCentre + w / 2.0 - slack;
+    };
+    if (missesGround(c.x, centre.x) || missesGround(c.y, centre.y))
         return paintWhole(outside);
 
     const std::vector<HalfPlanesShape::HalfPlane> planes = {{-1.0, 0.0, -(centre.x - sectorHalf)},

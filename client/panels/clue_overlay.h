@@ -36,12 +36,6 @@ const int GALAXY_VIEW_OVERLAY_SCALE = 1;
 const int MINIMAP_OVERLAY_SCALE = 3;
 // The tint's strength on the galaxy view's picture.
 const Uint8 REGION_LAYER_ALPHA = 63;
-// How far (in pixels of the painted area) an area may reach past a sector's edge
-// and still count as lying inside it, or overlap it and still count as outside:
-// sums of 32-bit sector centres stray by a few units in the last place, and a view
-// zoomed into a sector's edge cell must count as inside the sector, one panned to
-// its neighbour as outside.
-const double SECTOR_EDGE_TOLERANCE_PIXELS = 0.25;
 
 class ClueOverlay {
 public:

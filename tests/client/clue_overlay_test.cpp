@@ -157,7 +157,8 @@ TEST_F(ClueOverlayTest, AClueRulingOutTheWholeViewTintsItAllAndMovesToTheFront)
     const std::vector<Case> cases = {
         {"disc holding every corner", clueAt(CLUE_NOT_WITHIN, Vec2(10.0f, -20.0f), 400.0f), origin, PIXEL_VIEW},
         {"disc far away", clueAt(CLUE_WITHIN, Vec2(2000.0f, 0.0f), 500.0f), origin, PIXEL_VIEW},
-        {"sector elsewhere", clueAt(CLUE_IN_SECTOR, origin, 7000000.0f), origin, viewWidthAtDepth(1)},
+        {"sector touching only the far corner", clueAt(CLUE_IN_SECTOR, origin, 3000000.0f), origin,
+         viewWidthAtDepth(1)},
         {"the sector in view", clueAt(CLUE_NOT_IN_SECTOR, origin, 5000000.0f), origin, viewWidthAtDepth(1)},
         {"wedge pointing away", clueAt(CLUE_IN_DIRECTION, Vec2(2000.0f, 0.0f), SECTOR_BOUNDS_4[3],
                                        SECTOR_BOUNDS_4[0]), origin, PIXEL_VIEW},
@@ -287,15 +288,19 @@ TEST_F(ClueOverlayTest, PanningAcrossASectorEdgeShadesEachSideOfItFrameByFrame)
         }
         EXPECT_FALSE(Navigator::viewChanged());
         EXPECT_GT(framesAcross, 5);
-        // Settled on the neighbour, the sector only touches the view: the prize-in
-        // clue rules out the whole view and comes first; the other shades nothing.
+        // Settled on the neighbour, the sector only touches the view's area, but the
+        // view's first column shows the pixel of ground beyond its west edge, which
+        // is the sector's: the prize-in clue leaves that column clear (and the next,
+        // whose ground touches the sector's edge), tints the rest and rules out less
+        // than the whole view; the other shades nothing.
         clearInformation();
         g_informationList.push_back(clueAt(CLUE_NOT_WITHIN, Vec2(-40000.0f, 40000.0f), 10.0f));
         g_informationList.push_back(clueAt(type, Vec2(0.0f, 0.0f), 5000000.0f));
         g_viewChanged = true;
         ClueOverlay::update(false);
-        EXPECT_EQ(excludedPixels(wholeView()), prizeIn ? 480 * 480 : 0);
-        EXPECT_EQ(copyInformationList()[0].type() == type, prizeIn);
+        EXPECT_EQ(excludedPixels(rect(0, 0, 1, 480)), 0);
+        EXPECT_EQ(excludedPixels(rect(2, 0, 478, 480)), prizeIn ? 478 * 480 : 0);
+        EXPECT_EQ(copyInformationList()[0].type(), CLUE_NOT_WITHIN);
     }
 }
 
@@ -623,6 +628,225 @@ TEST_F(ClueOverlayTest, AwayFromTheEdgesEveryPixelShowsTheClue)
             }
             EXPECT_EQ(wrong, 0);
             EXPECT_GT(away, size * size / 2);
+        }
+    }
+}
+
+// The depth-d sector that holds a point: at each depth the cell of the sector above
+// it that the point lies in.
+SectorPath sectorPathOf(const Vec2& q, int d)
+{
+    SectorPath path;
+    for (int level = 1; level <= d; ++level) {
+        const Vec2 c = sectorCentre(path, level - 1);
+        const float half = viewWidthAtDepth(level) / 2.0f;
+        const int column = q.x < c.x - half ? 0 : (q.x > c.x + half ? 2 : 1);
+        const int row = q.y < c.y - half ? 7 : (q.y > c.y + half ? 1 : 4);
+        path[level - 1] = row + column;
+    }
+    return path;
+}
+
+// The closed range of galaxy coordinates one pixel of the target shows on one axis:
+// a view pixel what viewPixelCentre's comment says, a minimap pixel the three view
+// pixels of the whole galaxy it reduces.
+void pixelGround(const Target& t, double centre, int pixel, double& lo, double& hi)
+{
+    const double unit = t.width / 480.0;
+    const int first = (t.minimap ? 3 * pixel : pixel) - 240, last = (t.minimap ? 3 * pixel + 2 : pixel) - 240;
+    lo = centre + unit * (first > 0 ? first : first - 1);
+    hi = centre + unit * (last < 0 ? last : last + 1);
+}
+
+// What a painted sector clue may and must tint, on one axis of the target: per
+// pixel, whether its ground overlaps the sector by more than rounding, lies more
+// than a pixel away from it, lies within it up to rounding, lies more than a pixel
+// inside its edges.
+struct SectorAxis {
+    std::vector<char> meets, far, within, deep;
+
+    SectorAxis(const Target& t, double centre, double sectorCentre, double sectorHalf, int count)
+    {
+        // A few float steps of coordinates near the rim, where a step is 1/256.
+        const double rounding = 1.0 / 32.0;
+        const double pixel = t.width / 480.0 * (t.minimap ? 3 : 1);
+        const double s0 = sectorCentre - sectorHalf, s1 = sectorCentre + sectorHalf;
+        for (int i = 0; i < count; ++i) {
+            double lo = 0.0, hi = 0.0;
+            pixelGround(t, centre, i, lo, hi);
+            meets.push_back(std::min(hi, s1) - std::max(lo, s0) > rounding);
+            far.push_back(lo > s1 + pixel || hi < s0 - pixel);
+            within.push_back(lo >= s0 - rounding && hi <= s1 + rounding);
+            deep.push_back(lo > s0 + pixel && hi < s1 - pixel);
+        }
+    }
+};
+
+// The pixels of the region layer that break the sector rule, as painted for one
+// target: with the prize in the sector, a pixel whose ground meets the sector is
+// never tinted and one farther than a pixel from it always is; with the prize not
+// in it, a tinted pixel's ground lies within the sector, and a pixel more than a
+// pixel inside its edges is always tinted.
+int sectorRuleBreaks(const Target& t, int32_t code, bool prizeIn, int size)
+{
+    const Vec2 c = sectorCodeCentre(code);
+    const double half = viewWidthAtDepth(sectorCodeLength(code)) / 2.0;
+    const SectorAxis columns(t, t.centre.x, c.x, half, size), rows(t, t.centre.y, c.y, half, size);
+    SDL_Surface* layer = ClueOverlay::regionLayer();
+    int breaks = 0;
+    for (int y = 0; y < size; ++y) {
+        const Uint16* row = reinterpret_cast<const Uint16*>(static_cast<const Uint8*>(layer->pixels) + y * layer->pitch);
+        for (int x = 0; x < size; ++x) {
+            const bool tinted = row[x] == EXCLUSION_PIXEL;
+            if (prizeIn)
+                breaks += tinted ? columns.meets[x] && rows.meets[y] : columns.far[x] || rows.far[y];
+            else
+                breaks += tinted ? !(columns.within[x] && rows.within[y]) : columns.deep[x] && rows.deep[y];
+        }
+    }
+    return breaks;
+}
+
+// Sectors at the galaxy's rim and corners, at every depth, on the minimap and on the
+// galaxy view at rest at depths 0 to 3 on the sector that holds the prize: however
+// narrow the sector is beside the area's pixels, a sector clue tints only what its
+// rule allows, leaves the prize's pixel clear, and outlines what it tints. The prize
+// lies just inside the sector's rim side, or just outside its inner side.
+TEST_F(ClueOverlayTest, ASectorAtTheRimIsPaintedByItsRuleAtEveryDepth)
+{
+    std::vector<int32_t> codes;
+    for (int32_t digit : {1, 2, 3, 4, 6, 7, 8, 9}) {
+        int32_t code = 0;
+        for (int32_t place = 1000000; place > 0; place /= 10) {
+            code += digit * place;
+            codes.push_back(code);
+        }
+    }
+    // Rim sectors beside a corner's, and the middle one.
+    for (int32_t code : {3333336, 9999998, 7777774, 1111112, 5555556})
+        codes.push_back(code);
+    for (int32_t code : codes) {
+        const int32_t depth = sectorCodeLength(code);
+        int32_t last = code;
+        while (last % 10 == 0)
+            last /= 10;
+        last %= 10;
+        // The rim side: toward the last digit's cell from its sector's centre.
+        const Vec2 rim = keypadOffset(last, 1.0f);
+        const Vec2 centre = sectorCodeCentre(code);
+        const float half = viewWidthAtDepth(depth) / 2.0f;
+        for (bool prizeIn : {true, false}) {
+            const Information clue =
+                clueAt(prizeIn ? CLUE_IN_SECTOR : CLUE_NOT_IN_SECTOR, Vec2(), static_cast<float>(code));
+            const float reach = prizeIn ? half - 0.02f : -(half + 0.02f);
+            const Vec2 prize = centre + Vec2(rim.x * reach, rim.y * reach);
+            ASSERT_TRUE(prizeMayLie(clue, prize)) << code;
+            std::vector<Target> targets = {{"minimap", true, Vec2(0.0f, 0.0f), FULL_VIEW_WIDTH}};
+            for (int d = 0; d <= 3; ++d)
+                targets.push_back({"view", false, sectorCentre(sectorPathOf(prize, d), d), viewWidthAtDepth(d)});
+            for (size_t i = 0; i < targets.size(); ++i) {
+                const Target& t = targets[i];
+                SCOPED_TRACE(std::to_string(code) + (prizeIn ? " in" : " not in") + ", " + t.name +
+                             (t.minimap ? "" : " at depth " + std::to_string(i - 1)));
+                const OnePainting painting(t, clue);
+                int x = 0, y = 0;
+                ASSERT_TRUE(painting.pixelOf(prize, x, y));
+                EXPECT_EQ(region(x, y), 0u) << "prize at pixel " << x << "," << y;
+                const int size = painting.size();
+                EXPECT_EQ(sectorRuleBreaks(t, code, prizeIn, size), 0);
+                const int tinted = excludedPixels(rect(0, 0, size, size));
+                if (tinted > 0 && tinted < size * size) {
+                    EXPECT_GT(countPixels(ClueOverlay::outlineLayer(), rect(0, 0, size, size), OUTLINE_PIXEL), 0);
+                }
+            }
+        }
+    }
+}
+
+// Above the star level, a view that reaches a fifth of a pixel across a sector's
+// edge reaches past it by more than the rounding of its sums (at the star level a
+// fifth of a pixel lies within the allowance for that rounding): it is painted pixel
+// by pixel, and the prize just across the edge keeps its pixel. With the prize in
+// the middle sector, the view lies on its eastern neighbour, moved west; with the
+// prize not in it, on the sector, moved east.
+TEST_F(ClueOverlayTest, AViewReachingAFifthOfAPixelAcrossASectorEdgeIsPaintedPixelByPixel)
+{
+    for (int32_t depth = 1; depth <= 6; ++depth) {
+        const float w = viewWidthAtDepth(depth);
+        const float fifth = w / 480.0f / 5.0f;
+        int32_t code = 0;
+        for (int32_t i = 0, place = 1000000; i < depth; ++i, place /= 10)
+            code += 5 * place;
+        for (bool prizeIn : {true, false}) {
+            SCOPED_TRACE(std::to_string(code) + (prizeIn ? " in" : " not in"));
+            const Information clue =
+                clueAt(prizeIn ? CLUE_IN_SECTOR : CLUE_NOT_IN_SECTOR, Vec2(), static_cast<float>(code));
+            const Target t = {"view", false, Vec2(prizeIn ? w - fifth : fifth, 0.0f), w};
+            const Vec2 prize(w / 2.0f + (prizeIn ? -fifth / 2.0f : fifth / 2.0f), 0.0f);
+            ASSERT_TRUE(prizeMayLie(clue, prize));
+            const OnePainting painting(t, clue);
+            int x = 0, y = 0;
+            ASSERT_TRUE(painting.pixelOf(prize, x, y));
+            EXPECT_EQ(region(x, y), 0u) << "prize at pixel " << x << "," << y;
+            EXPECT_EQ(sectorRuleBreaks(t, code, prizeIn, 480), 0);
+            EXPECT_GT(countPixels(ClueOverlay::outlineLayer(), wholeView(), OUTLINE_PIXEL), 0);
+            EXPECT_GT(excludedPixels(wholeView()), 0);
+        }
+    }
+}
+
+// A sector beside a view at rest, of the view's own depth or a deeper one along its
+// edge: the view's first column and row show the pixel of ground beyond its west and
+// north edges, so a prize-in sector there keeps that pixel of it clear, the prize's
+// own among them; on the east and south the sector only touches what the view shows
+// and rules the whole view out. A prize-not-in sector beside the view shades nothing
+// the view shows of it.
+TEST_F(ClueOverlayTest, ASectorBesideTheViewKeepsThePixelsThatShowIt)
+{
+    struct Case {
+        int32_t viewDepth;
+        int32_t code;
+    };
+    std::vector<Case> cases;
+    for (int32_t depth : {1, 2, 3, 7}) {
+        int32_t prefix = 0, place = 1000000;
+        for (int32_t i = 0; i + 1 < depth; ++i, place /= 10)
+            prefix += 5 * place;
+        for (int32_t digit : {1, 2, 3, 4, 6, 7, 8, 9})
+            cases.push_back({depth, prefix + digit * place});
+    }
+    // Depth-7 sectors along the middle of each edge of the view on sector 555.
+    for (int32_t code : {5546666, 5582222, 5564444, 5528888})
+        cases.push_back({3, code});
+    for (const Case& c : cases) {
+        SectorPath viewPath;
+        for (int32_t i = 0; i < c.viewDepth; ++i)
+            viewPath[i] = 5;
+        const Target t = {"view", false, sectorCentre(viewPath, c.viewDepth), viewWidthAtDepth(c.viewDepth)};
+        const Vec2 sector = sectorCodeCentre(c.code);
+        const float sectorHalf = viewWidthAtDepth(sectorCodeLength(c.code)) / 2.0f, half = t.width / 2.0f;
+        // The sector's point nearest the view's centre, a hair inside the sector.
+        const auto nearest = [&](float view, float middle) {
+            if (middle + sectorHalf <= view - half)
+                return middle + sectorHalf - 0.02f;
+            if (middle - sectorHalf >= view + half)
+                return middle - sectorHalf + 0.02f;
+            return std::min(std::max(view, middle - sectorHalf + 0.02f), middle + sectorHalf - 0.02f);
+        };
+        const Vec2 beside(nearest(t.centre.x, sector.x), nearest(t.centre.y, sector.y));
+        for (bool prizeIn : {true, false}) {
+            SCOPED_TRACE(std::to_string(c.code) + (prizeIn ? " in" : " not in") + ", view at depth " +
+                         std::to_string(c.viewDepth));
+            const Information clue =
+                clueAt(prizeIn ? CLUE_IN_SECTOR : CLUE_NOT_IN_SECTOR, Vec2(), static_cast<float>(c.code));
+            const Vec2 prize = prizeIn ? beside : t.centre;
+            ASSERT_TRUE(prizeMayLie(clue, prize));
+            const OnePainting painting(t, clue);
+            int x = 0, y = 0;
+            if (painting.pixelOf(prize, x, y)) {
+                EXPECT_EQ(region(x, y), 0u) << "prize at pixel " << x << "," << y;
+            }
+            EXPECT_EQ(sectorRuleBreaks(t, c.code, prizeIn, 480), 0);
         }
     }
 }
