@@ -73,7 +73,10 @@ void pan(int direction)
         return;
     }
     const Vec2 oldTarget = g_targetViewCentre;
-    g_targetViewCentre += keypadOffset(direction, g_targetViewWidth);
+    // The new sector's own centre, summed from its path as zooming in sums it: a step
+    // added to the old centre would carry that sum's rounding on into every later
+    // pan, and a long journey across the map would drift off the sectors.
+    g_targetViewCentre = sectorCentre(g_sectorPath, g_zoomDepth);
     if (outsideGalaxy(g_targetViewCentre)) {
         g_sectorPath = old;
         g_targetViewCentre = oldTarget;

@@ -222,6 +222,32 @@ TEST_F(NavigatorTest, CtrlDigitsPanExceptFiveAndNotPastTheEdge)
     EXPECT_TRUE(g_sectorPath == pathOf({5}));
 }
 
+// Panning across the whole galaxy and back keeps the view on the sectors: after
+// every pan the target is the centre of the sector the path names, as zooming into
+// it would place it, with no rounding carried on from the pans before.
+TEST_F(NavigatorTest, PansAcrossTheGalaxyStayOnTheSectorsCentres)
+{
+    const int32_t depth = 5;
+    g_zoomDepth = depth;
+    g_sectorPath = pathOf({4, 4, 4, 4, 4});
+    g_targetViewCentre = g_viewCentre = sectorCentre(g_sectorPath, depth);
+    g_targetViewWidth = g_viewWidth = viewWidthAtDepth(depth);
+    int pans = 0;
+    for (SDLKey direction : {SDLK_6, SDLK_4}) {
+        for (int i = 0; i < 300; ++i) {
+            const SectorPath before = g_sectorPath;
+            Navigator::handleKey(key(direction, KMOD_LCTRL));
+            if (g_sectorPath == before)
+                break;
+            ++pans;
+            ASSERT_EQ(g_targetViewCentre, sectorCentre(g_sectorPath, depth)) << "pan " << pans;
+        }
+    }
+    // 3^5 sectors across: 242 pans each way.
+    EXPECT_EQ(pans, 2 * 242);
+    EXPECT_TRUE(g_sectorPath == pathOf({4, 4, 4, 4, 4}));
+}
+
 TEST_F(NavigatorTest, OneThirtyMillisecondFrameEasesZoomPanAndCursor)
 {
     g_zoomDepth = 1;
