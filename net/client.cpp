@@ -8,7 +8,6 @@
 #include "net/connection.h"
 #include "net/payload_reader.h"
 #include "net/player_messages.h"
-#include "net/server.h"
 #include "net/wire.h"
 #include "world/artifact.h"
 #include "world/cargo.h"
@@ -67,7 +66,7 @@ void handlePing(const std::string&)
 {
     // An earlier line of the same batch may have closed the connection.
     if (Connection* connection = serverConnection())
-        connection->queueAhead(CMD_PONG);
+        queuePong(*connection, Connection::KEEPALIVE_AHEAD);
 }
 
 void handleShip(const std::string& payload) { onShipMessage(payload); }
@@ -167,6 +166,7 @@ const ServerCommand SERVER_COMMANDS[] = {
 // The silence rule: the connection is given up, and the game goes on locally.
 void giveUpSilentServer(Connection& connection)
 {
+    connection.writePendingDropSummary();
     logLine("Time since last recv = " + std::to_string(connection.msSinceReceive()));
     const bool setUpLocally = awaitingGameSetup();
     clearRemotePlayers();

@@ -55,6 +55,8 @@ void connectToServer();
 // tests hand in one of their own). The connection comes to own its socket.
 void adoptServerConnection(const Connection& connection);
 // Closes the connection, dropping what it has not sent, and goes offline; safe offline.
+// Every way offline (this, a kick, the silence rule, leaving) first writes the summary
+// of the drop lines the connection still held back, before any line of its end.
 void disconnect();
 // Whether the server has told the local player its id ("IDEN") on the connection in
 // use; false offline and on a new connection until then.

@@ -23,6 +23,7 @@ struct Connection::Shared {
     int32_t unscrambleState = SCRAMBLE_START_STATE;
     bool skippingLine = false;
     DropLog dropLog;
+    DropSummaryWriter dropSummaryWriter;
 
     ~Shared();
     void releaseId();
@@ -101,6 +102,7 @@ Connection::Connection(TCPsocket socket)
 
 void Connection::close()
 {
+    writePendingDropSummary();
     if (m_shared->link)
         m_shared->link->close();
     m_shared->releaseId();
@@ -108,6 +110,7 @@ void Connection::close()
 
 void Connection::closeAfterSending()
 {
+    writePendingDropSummary();
     if (m_shared->link)
         m_shared->link->closeAfterSending();
     m_shared->releaseId();
@@ -115,6 +118,7 @@ void Connection::closeAfterSending()
 
 void Connection::closeSocket()
 {
+    writePendingDropSummary();
     if (m_shared->link)
         m_shared->link->close();
 }
@@ -284,7 +288,7 @@ std::string Connection::receiveAvailable()
 std::vector<std::string> Connection::receiveLines()
 {
     Shared& shared = *m_shared;
-    shared.dropLog.summarise();
+    writeDropSummary(shared.dropLog.takeDueSummary());
     std::string text = receiveAvailable();
     std::vector<std::string> lines;
     size_t start = 0;
@@ -323,9 +327,32 @@ std::vector<std::string> Connection::receiveLines()
     return lines;
 }
 
-void Connection::logReceivedDrop(const std::string& text) const { m_shared->dropLog.write(text); }
+void Connection::logReceivedDrop(const std::string& text) const
+{
+    if (admitDropLine())
+        logLine(text);
+}
 
-bool Connection::admitDropLine() const { return m_shared->dropLog.admit(); }
+bool Connection::admitDropLine() const
+{
+    writeDropSummary(m_shared->dropLog.takeDueSummary());
+    return m_shared->dropLog.admit();
+}
+
+void Connection::writePendingDropSummary() const { writeDropSummary(m_shared->dropLog.takePendingSummary()); }
+
+void Connection::setDropSummaryWriter(DropSummaryWriter writer) { m_shared->dropSummaryWriter = std::move(writer); }
+
+void Connection::writeDropSummary(int count) const
+{
+    if (count == 0)
+        return;
+    const std::string summary = dropSummaryText(count);
+    if (m_shared->dropSummaryWriter)
+        m_shared->dropSummaryWriter(*this, summary);
+    else
+        logLine(summary);
+}
 
 std::string Connection::peerAddressText() const
 {

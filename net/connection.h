@@ -7,7 +7,10 @@
 // lines queued ahead go out with the next flush, before what already waits (at most
 // one of each text waits so), and at most one line queued as the latest of its kind
 // waits, a newer one taking its place. The other lines leave in the order queued.
-// Log lines about dropped received lines are rate-limited per link (DropLog).
+// Log lines about dropped received lines are rate-limited per link (DropLog); the
+// summary of what a second held back is written by the link's summary writer (a plain
+// line on standard output unless the owner sets one), and at the latest when the link
+// closes, before the close.
 //
 // A Connection is a copyable value. All copies share one link (socket, send queue,
 // receive state), so closing any copy closes them all and a copy never sends on a
@@ -16,6 +19,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -40,6 +44,11 @@ void initNetworking();
 // Ids in use in this process, ascending (module state g_connIds).
 const std::vector<int32_t>& connectionIdsInUse();
 
+class Connection;
+
+// Writes the summary of a link's held-back drop lines in the owner's log format.
+typedef std::function<void(const Connection& link, const std::string& summary)> DropSummaryWriter;
+
 class Connection {
 public:
     // With a socket: the smallest free id and fresh tick stamps. Without: id -1.
@@ -50,6 +59,8 @@ public:
     // the chunks already flushed have gone out. Its id is then free again.
     ~Connection() = default;
 
+    // Each of the three closes first writes the summary of the drop lines still held
+    // back (writePendingDropSummary), while the link still names its peer.
     // Closes the socket (waiting chunks are dropped) and frees the id.
     void close();
     // Frees the id at once but lets the chunks already flushed go out before the socket
@@ -122,8 +133,15 @@ public:
     // The log line of a received line that was dropped, through the link's rate limit.
     void logReceivedDrop(const std::string& text) const;
     // Whether the link's rate limit lets a drop line be written now (for owners that
-    // write it in a format of their own); when not, the drop is counted.
+    // write it in a format of their own); when not, the drop is counted. Writes the
+    // summary that is due first.
     bool admitDropLine() const;
+    // Writes the summary of every drop line held back so far at once, its second over
+    // or not: for an owner about to record the end of the link, so that the count
+    // comes before that record. Nothing when nothing was held back.
+    void writePendingDropSummary() const;
+    // Shared by every copy; null writes the summary as a plain line (logLine).
+    void setDropSummaryWriter(DropSummaryWriter writer);
 
     // "a.b.c.d", "Disconnected" without a socket, "Unknown" without a peer address.
     std::string peerAddressText() const;
@@ -138,6 +156,8 @@ private:
     // The checks of queueLine: false, with a line on standard output, for a line that
     // must not be sent.
     bool acceptsOutgoing(const std::string& line) const;
+    // Writes the summary of that many held-back drop lines; nothing for 0.
+    void writeDropSummary(int count) const;
 
     struct Shared;
     std::shared_ptr<Shared> m_shared;

@@ -1,21 +1,23 @@
 #include "net/drop_log.h"
 
 #include "world/util/clock.h"
-#include "world/util/log.h"
 
-bool DropLog::windowOver() const
+void DropLog::closeWindowIfOver()
 {
-    return static_cast<uint32_t>(currentTicks() - m_windowStart) >= DROP_LOG_WINDOW_MS;
+    if (!m_windowOpen || static_cast<uint32_t>(currentTicks() - m_windowStart) < DROP_LOG_WINDOW_MS)
+        return;
+    m_due += m_counted;
+    m_counted = 0;
+    m_written = 0;
+    m_windowOpen = false;
 }
 
 bool DropLog::admit()
 {
-    summarise();
-    if (!m_windowOpen || windowOver()) {
+    closeWindowIfOver();
+    if (!m_windowOpen) {
         m_windowOpen = true;
         m_windowStart = currentTicks();
-        m_written = 0;
-        m_counted = 0;
     }
     if (m_written < DROP_LOG_BURST) {
         ++m_written;
@@ -25,20 +27,22 @@ bool DropLog::admit()
     return false;
 }
 
-void DropLog::write(const std::string& text)
+int DropLog::takeDueSummary()
 {
-    if (admit())
-        logLine(text);
+    closeWindowIfOver();
+    const int due = m_due;
+    m_due = 0;
+    return due;
 }
 
-void DropLog::summarise()
+int DropLog::takePendingSummary()
 {
-    if (!m_windowOpen || m_counted == 0 || !windowOver())
-        return;
-    logLine(dropSummaryText(m_counted));
-    m_windowOpen = false;
+    const int pending = m_due + m_counted;
+    m_due = 0;
     m_counted = 0;
     m_written = 0;
+    m_windowOpen = false;
+    return pending;
 }
 
 std::string dropSummaryText(int count)

@@ -5,7 +5,6 @@
 #include "net/client.h"
 #include "net/connection.h"
 #include "net/payload_reader.h"
-#include "net/server.h"
 #include "net/wire.h"
 #include "world/message_log.h"
 #include "world/player.h"

@@ -75,8 +75,11 @@ GameServer::GameServer()
 
 GameServer::~GameServer()
 {
-    for (ServerPeer& peer : m_peers)
+    for (ServerPeer& peer : m_peers) {
         peer.connection.close();
+        // A copy kept elsewhere must not write through this server once it is gone.
+        peer.connection.setDropSummaryWriter(nullptr);
+    }
     m_peers.clear();
     if (m_listener)
         SDLNet_TCP_Close(m_listener);
@@ -99,9 +102,16 @@ void GameServer::logMessage(const Connection* connection, bool received, const s
 void GameServer::logDrop(const Connection& connection, const std::string& reason)
 {
     // Through the link's rate limit: a peer sending nothing but lines to drop must not
-    // flood the log. Its receives write the summary of what was held back.
+    // flood the log. The summary of what was held back is a record of the link too
+    // (the writer set in addConnection).
     if (connection.admitDropLine())
         logMessage(&connection, true, CMD_DROP, reason);
+}
+
+void GameServer::sendTo(Connection& recipient, const std::string& command, const std::string& payload)
+{
+    recipient.queueCommand(command, payload);
+    logMessage(&recipient, false, command, payload);
 }
 
 void GameServer::flushAndCloseAfterSending(Connection& connection)
@@ -124,14 +134,22 @@ Connection* GameServer::acceptConnection()
         return nullptr;
     Connection connection(socket);
     if (m_peers.size() >= static_cast<size_t>(MAX_CONNECTIONS)) {
-        queueMessage(connection, serverFullText(MAX_CONNECTIONS));
-        queueKick(connection, KICK_REASON_SERVER_FULL);
+        // A refused connection leaves no record in the log, so its two lines are
+        // queued without sendTo.
+        connection.queueCommand(CMD_MESG, serverFullText(MAX_CONNECTIONS));
+        connection.queueCommand(CMD_KICK, KICK_REASON_SERVER_FULL);
         flushAndCloseAfterSending(connection);
         return nullptr;
     }
     addConnection(connection);
     Connection& stored = m_peers.back().connection;
     logMessage(&stored, true, CMD_CONN, "");
+    // The welcome goes out as "MESG", which a client shows as the server's own words,
+    // but the log records it as "BROA", the command under which the log lists the
+    // server's notices to players; readers of the log look for it there.
+    const std::string welcome = welcomeText();
+    stored.queueCommand(CMD_MESG, welcome);
+    logMessage(&stored, false, CMD_BROA, welcome);
     return &stored;
 }
 
@@ -140,6 +158,9 @@ void GameServer::addConnection(const Connection& connection)
     ServerPeer peer{connection, {}};
     peer.connection.countActivity(false);
     peer.connection.countActivity(true);
+    peer.connection.setDropSummaryWriter([this](const Connection& link, const std::string& summary) {
+        logMessage(&link, true, CMD_DROP, summary);
+    });
     m_peers.push_back(peer);
 }
 
@@ -176,6 +197,8 @@ void GameServer::removePeer(size_t position, PeerExit exit)
 {
     Connection leaving = m_peers[position].connection;
     m_peers.erase(m_peers.begin() + static_cast<std::ptrdiff_t>(position));
+    // What the link's last second held back is counted before the record of its end.
+    leaving.writePendingDropSummary();
     switch (exit) {
     case EXIT_DROPPED:
         logMessage(&leaving, true, CMD_DEAD, "");
@@ -186,9 +209,7 @@ void GameServer::removePeer(size_t position, PeerExit exit)
         break;
     case EXIT_KICKED_INACTIVE:
     case EXIT_REFUSED: {
-        const char* reason = exit == EXIT_REFUSED ? KICK_REASON_SERVER_FULL : KICK_REASON_INACTIVITY;
-        queueKick(leaving, reason);
-        logMessage(&leaving, false, CMD_KICK, reason);
+        sendTo(leaving, CMD_KICK, exit == EXIT_REFUSED ? KICK_REASON_SERVER_FULL : KICK_REASON_INACTIVITY);
         flushAndCloseAfterSending(leaving);
         break;
     }
@@ -266,12 +287,16 @@ bool GameServer::handleLine(size_t position, const std::string& line)
     Connection& sender = m_peers[position].connection;
     sender.markReceived();
     WireLine split = splitServerLine(line);
-    logMessage(&sender, true, split.command, split.payload);
-
     // A carriage return inside a line could end it early at a peer that reads lines the
     // usual way, so nothing holding one is handled or passed on (a received line never
     // holds "\n").
-    if (line.find('\r') != std::string::npos) {
+    const bool holdsReturn = line.find('\r') != std::string::npos;
+    // A "PART" ends the link: what its last second held back is counted before it.
+    if (split.command == CMD_PART && !holdsReturn)
+        sender.writePendingDropSummary();
+    logMessage(&sender, true, split.command, split.payload);
+
+    if (holdsReturn) {
         logDrop(sender, split.command + " line holding a carriage return: not handled");
         return true;
     }
@@ -283,11 +308,10 @@ bool GameServer::handleLine(size_t position, const std::string& line)
     return true;
 }
 
+// The keep-alive's answer, which the log leaves out like every "PING" and "PONG".
 bool GameServer::handlePing(size_t position, const std::string&, const std::string&)
 {
-    Connection& sender = m_peers[position].connection;
-    queuePong(sender);
-    logMessage(&sender, false, CMD_PONG, "");
+    queuePong(m_peers[position].connection, Connection::KEEPALIVE_IN_ORDER);
     return true;
 }
 
@@ -352,9 +376,7 @@ bool GameServer::handleJoin(size_t position, const std::string& payload, const s
 {
     Connection& joiner = m_peers[position].connection;
     if (!isCurrentProtocolVersion(payload)) {
-        std::string reason = versionMismatchReason();
-        queueKick(joiner, reason);
-        logMessage(&joiner, false, CMD_KICK, reason);
+        sendTo(joiner, CMD_KICK, versionMismatchReason());
         return true;
     }
     if (!joiner.name().empty()) {
@@ -368,31 +390,24 @@ bool GameServer::handleJoin(size_t position, const std::string& payload, const s
         return false;
     }
     joiner.setName(name);
-    std::string identity = idPayload(joiner.id(), name);
-    queueIden(joiner, joiner.id(), name);
-    logMessage(&joiner, false, CMD_IDEN, identity);
+    const std::string identity = idPayload(joiner.id(), name);
+    sendTo(joiner, CMD_IDEN, identity);
     sendToAllBut(position, CMD_JOIN, identity);
-    std::string setup = getGameSetup();
-    queueGameSetup(joiner, setup);
-    logMessage(&joiner, false, CMD_ARTI, setup);
-    for (const std::string& batch : plunderReplayBatches(m_plunderList)) {
-        joiner.queueCommand(CMD_PLUN, batch);
-        logMessage(&joiner, false, CMD_PLUN, batch);
-    }
+    sendTo(joiner, CMD_ARTI, getGameSetup());
+    for (const std::string& batch : plunderReplayBatches(m_plunderList))
+        sendTo(joiner, CMD_PLUN, batch);
     for (size_t j = 0; j < m_peers.size(); ++j) {
         if (j == position)
             continue;
         const Connection& other = m_peers[j].connection;
-        std::string play = idPayload(other.id(), other.name());
-        queuePlay(joiner, other.id(), other.name());
-        logMessage(&joiner, false, CMD_PLAY, play);
+        sendTo(joiner, CMD_PLAY, idPayload(other.id(), other.name()));
     }
     return true;
 }
 
 ServerLoop::ServerLoop(GameServer& server, const ServerClock& clock)
-    : m_server(server), m_clock(clock), m_serverStartTime(0), m_uptimeNoticeCount(0), m_restartCountdown(-1),
-      m_restartDeadline(0)
+    : m_server(server), m_clock(clock), m_previousTicks(tickSource()), m_serverStartTime(0), m_uptimeNoticeCount(0),
+      m_restartCountdown(-1), m_restartDeadline(0)
 {
     setTickSource(m_clock.ticks);
     m_serverStartTime = m_clock.seconds();
@@ -401,13 +416,11 @@ ServerLoop::ServerLoop(GameServer& server, const ServerClock& clock)
     m_server.startNewGame();
 }
 
+ServerLoop::~ServerLoop() { setTickSource(m_previousTicks); }
+
 void ServerLoop::runPass()
 {
-    if (Connection* accepted = m_server.acceptConnection()) {
-        std::string welcome = welcomeText();
-        queueMessage(*accepted, welcome);
-        m_server.logMessage(accepted, false, CMD_BROA, welcome);
-    }
+    m_server.acceptConnection();
     m_server.pingIdleConnections();
     if (static_cast<int64_t>(m_uptimeNoticeCount) * UPTIME_REPORT_MINUTES <=
         (m_clock.seconds() - m_serverStartTime) / 60) {

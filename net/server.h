@@ -23,7 +23,6 @@
 #include "world/util/clock.h"
 
 const int32_t SILENCE_TIMEOUT_MS = 10000;
-const int RESTART_DELAY_S = 30;
 const int RESTART_WAIT_STEP_S = 5;
 // "WAIT" notices of one countdown: 30, 25, 20, 15, 10, 5.
 const int RESTART_WAIT_COUNT = 6;
@@ -31,8 +30,6 @@ const int UPTIME_REPORT_MINUTES = 15;
 const uint32_t SERVER_LOOP_SLEEP_MS = 50;
 // The longest line the server sends, without its "\n": one that fits into one chunk.
 const size_t MAX_RELAYED_LINE = NET_SEND_CHUNK - 1;
-// Chat text is cut to what a client can type before it is relayed.
-const size_t TALK_TEXT_MAX = 120;
 // Lines handled per connection and pass; the rest wait for later passes and, while
 // they wait, nothing more is read from that peer. Four relayed chat lines are about one
 // chunk, so one flooding peer cannot outgrow what the others' flushes drain.
@@ -59,8 +56,8 @@ public:
 
     // Listens on SERVER_PORT on every local address; false when that fails.
     bool openListener();
-    // At most one accept; the stored connection, or null (none waiting, or refused
-    // because MAX_CONNECTIONS are connected).
+    // At most one accept: the stored connection with its welcome queued, or null (none
+    // waiting, or refused because MAX_CONNECTIONS are connected).
     Connection* acceptConnection();
     void pingIdleConnections();
     bool takeRestartRequest();
@@ -70,6 +67,9 @@ public:
     void dropSilentConnections();
     // Flushes every connection; one whose flush fails is dropped as a silent one.
     void flushConnections();
+    // The ways a logged line goes out: to one connection, logged with it; to all, or all
+    // but the one at a position, logged once without a connection.
+    void sendTo(Connection& recipient, const std::string& command, const std::string& payload);
     void sendToAll(const std::string& command, const std::string& payload);
     void sendToAllBut(size_t position, const std::string& command, const std::string& payload);
     // Receives from every connection, last to first, and handles at most
@@ -84,7 +84,8 @@ public:
                     const std::string& payload);
     void setLogging(bool on) { m_logging = on; }
 
-    // Appends a connection as an accepted one (activity 1), without the welcome.
+    // Appends a connection as an accepted one (activity 1), without the welcome; the
+    // summaries of its held-back drop lines become records of it in the log.
     void addConnection(const Connection& connection);
     size_t connectionCount() const { return m_peers.size(); }
     Connection& connection(size_t position) { return m_peers[position].connection; }
@@ -147,8 +148,9 @@ private:
 std::vector<std::string> plunderReplayBatches(const std::vector<std::string>& entries);
 
 // The clocks the server's loop reads. The loop makes `ticks` the process' tick source
-// (world/util/clock.h) while it runs, so that the connections' stamps, their pings and
-// the senders read the same clock as the loop.
+// (world/util/clock.h) while it exists, so that the connections' stamps, their pings
+// and the senders read the same clock as the loop; its end puts the earlier source
+// back.
 struct ServerClock {
     // Wall-clock time in whole seconds: the countdown and the uptime notices.
     int64_t (*seconds)();
@@ -167,8 +169,12 @@ public:
     // Makes the clock's ticks the tick source, builds the level-0 galaxy and starts the
     // first game. The server's listener, if any, is opened by the caller.
     ServerLoop(GameServer& server, const ServerClock& clock);
+    // Puts back the tick source there was before the loop.
+    ~ServerLoop();
+    ServerLoop(const ServerLoop&) = delete;
+    ServerLoop& operator=(const ServerLoop&) = delete;
 
-    // One pass: an accept and its welcome, pings, the uptime notice, the countdown and
+    // One pass: an accept (with its welcome), pings, the uptime notice, the countdown and
     // the new game, flushes, the received lines, the silence drop. No sleep.
     void runPass();
 
@@ -179,6 +185,7 @@ public:
 private:
     GameServer& m_server;
     ServerClock m_clock;
+    TickSource m_previousTicks;
     int64_t m_serverStartTime;
     int m_uptimeNoticeCount;
     int m_restartCountdown;

@@ -74,12 +74,6 @@ std::string inactivityKickText(const std::string& captainName)
 
 void queueJoin(Connection& connection) { connection.queueCommand(CMD_JOIN, protocolVersionText()); }
 
-void queueShip(Connection& connection, const Vec2& position, const Vec2& destination,
-               const int32_t levels[UPGRADE_LEVEL_COUNT])
-{
-    connection.queueCommand(CMD_SHIP, formatShipPayload(position, destination, levels));
-}
-
 void queueTalk(Connection& connection, const std::string& text) { connection.queueCommand(CMD_TALK, text); }
 
 void queuePlunder(Connection& connection, int32_t starId)
@@ -91,32 +85,10 @@ void queuePart(Connection& connection) { connection.queueLine(CMD_PART); }
 
 void queueVict(Connection& connection) { connection.queueLine(CMD_VICT); }
 
-void queuePing(Connection& connection) { connection.queueLine(CMD_PING); }
-
-void queuePong(Connection& connection) { connection.queueLine(CMD_PONG); }
-
-void queueMessage(Connection& connection, const std::string& text) { connection.queueCommand(CMD_MESG, text); }
-
-void queueBroadcastText(Connection& connection, const std::string& text)
+void queuePong(Connection& connection, Connection::KeepAlivePlacement placement)
 {
-    connection.queueCommand(CMD_BROA, text);
+    if (placement == Connection::KEEPALIVE_AHEAD)
+        connection.queueAhead(CMD_PONG);
+    else
+        connection.queueLine(CMD_PONG);
 }
-
-void queueIden(Connection& connection, int32_t id, const std::string& captainName)
-{
-    connection.queueCommand(CMD_IDEN, idPayload(id, captainName));
-}
-
-void queueGameSetup(Connection& connection, const std::string& gameSetupText)
-{
-    connection.queueCommand(CMD_ARTI, gameSetupText);
-}
-
-void queuePlay(Connection& connection, int32_t id, const std::string& captainName)
-{
-    connection.queueCommand(CMD_PLAY, idPayload(id, captainName));
-}
-
-void queueKick(Connection& connection, const std::string& reason) { connection.queueCommand(CMD_KICK, reason); }
-
-void queueWait(Connection& connection, int seconds) { connection.queueCommand(CMD_WAIT, std::to_string(seconds)); }

@@ -1,16 +1,23 @@
-// The wire messages between client and dedicated server: command texts, the fixed
-// texts and payload layouts, the writers that queue each message on a connection and
-// the two ways of splitting a received line (the server's and the client's).
+// The wire messages between client and dedicated server: command texts, the constants
+// both ends rely on, the fixed texts and payload layouts, the client's writers that
+// queue its messages on a connection, and the two ways of splitting a received line
+// (the server's and the client's). The client's side of the protocol needs nothing of
+// the server beyond this file.
+//
+// Each line has one writer: the client's lines the writers below (its ship report
+// goes through Connection::queueLatest, the keep-alive "PING" through
+// Connection::keepAlive); the server's lines its own sends (GameServer::sendTo and
+// sendToAll), which log them as they queue them.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "net/config.h"
+#include "net/connection.h"
 #include "world/util/vec2.h"
-
-class Connection;
 
 const int PROTOCOL_VERSION = 329;
 const int SERVER_PORT = 2009;
@@ -22,6 +29,11 @@ const int SERVER_PORT = 2009;
 const int MAX_CONNECTIONS = 32;
 const int PLUNDER_BATCH_SIZE = 10;
 const int UPGRADE_LEVEL_COUNT = 6;
+// Seconds from a win to the next game; the countdown's "WAIT" never names more.
+const int RESTART_DELAY_S = 30;
+// Chat text is cut to what a client can type before the server relays it, and a
+// client takes no longer chat text.
+const size_t TALK_TEXT_MAX = 120;
 
 const char* const CMD_MESG = "MESG";
 const char* const CMD_BROA = "BROA";
@@ -82,20 +94,10 @@ std::string inactivityKickText(const std::string& captainName);
 
 // Client writers, queued on the client's connection.
 void queueJoin(Connection& connection);
-void queueShip(Connection& connection, const Vec2& position, const Vec2& destination,
-               const int32_t levels[UPGRADE_LEVEL_COUNT]);
 void queueTalk(Connection& connection, const std::string& text);
 void queuePlunder(Connection& connection, int32_t starId);
 void queuePart(Connection& connection);
 void queueVict(Connection& connection);
-void queuePing(Connection& connection);
-void queuePong(Connection& connection);
-
-// Server writers, queued on one connection.
-void queueMessage(Connection& connection, const std::string& text);
-void queueBroadcastText(Connection& connection, const std::string& text);
-void queueIden(Connection& connection, int32_t id, const std::string& captainName);
-void queueGameSetup(Connection& connection, const std::string& gameSetupText);
-void queuePlay(Connection& connection, int32_t id, const std::string& captainName);
-void queueKick(Connection& connection, const std::string& reason);
-void queueWait(Connection& connection, int seconds);
+// The answer to a "PING", on both ends: the client's goes ahead of what waits, the
+// server's in order.
+void queuePong(Connection& connection, Connection::KeepAlivePlacement placement);

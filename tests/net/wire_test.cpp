@@ -40,29 +40,33 @@ TEST(WireWriters, QueueEveryMessageInItsExactForm)
         std::function<void(Connection&)> write;
         std::string expected;
     };
+    // The client's writers; the ship report as the client queues it; the server's
+    // texts and payloads as its sends queue them (command, blank, payload).
     const Case cases[] = {
         {[](Connection& c) { queueJoin(c); }, "JOIN 329\n"},
-        {[&](Connection& c) { queueShip(c, Vec2(-110000.0f, -110000.0f), Vec2(12.3456f, -0.0004f), levels); },
+        {[&](Connection& c) {
+             c.queueLatest(CMD_SHIP, formatShipPayload(Vec2(-110000.0f, -110000.0f), Vec2(12.3456f, -0.0004f), levels));
+         },
          "SHIP -110000.000 -110000.000 12.346 -0.000 0 1 2 3 4 5\n"},
         {[](Connection& c) { queueTalk(c, "hello  there"); }, "TALK hello  there\n"},
         {[](Connection& c) { queuePlunder(c, 40213); }, "PLUN 40213\n"},
         {[](Connection& c) { queuePart(c); }, "PART\n"},
         {[](Connection& c) { queueVict(c); }, "VICT\n"},
-        {[](Connection& c) { queuePing(c); }, "PING\n"},
-        {[](Connection& c) { queuePong(c); }, "PONG\n"},
-        {[](Connection& c) { queueMessage(c, welcomeText()); },
+        {[](Connection& c) { queuePong(c, Connection::KEEPALIVE_IN_ORDER); }, "PONG\n"},
+        {[](Connection& c) {
+             queueTalk(c, "waiting");
+             queuePong(c, Connection::KEEPALIVE_AHEAD);
+         },
+         "PONG\nTALK waiting\n"},
+        {[](Connection& c) { c.queueCommand(CMD_MESG, welcomeText()); },
          std::string("MESG Connected to server at ") + DEFAULT_SERVER_HOST + ".  Welcome!\n"},
-        {[](Connection& c) { queueMessage(c, serverFullText(32)); },
+        {[](Connection& c) { c.queueCommand(CMD_MESG, serverFullText(32)); },
          "MESG The server has reached the maximum number of connections (32).\n"},
-        {[](Connection& c) { queueKick(c, KICK_REASON_SERVER_FULL); }, "KICK Server Full\n"},
-        {[](Connection& c) { queueKick(c, versionMismatchReason()); },
+        {[](Connection& c) { c.queueCommand(CMD_KICK, versionMismatchReason()); },
          std::string("KICK Version Mismatch.  Please download a new version at ") + DOWNLOAD_ADDRESS + "\n"},
-        {[](Connection& c) { queueBroadcastText(c, inactivityKickText("")); },
+        {[](Connection& c) { c.queueCommand(CMD_BROA, inactivityKickText("")); },
          "BROA  has been kicked for inactivity.\n"},
-        {[](Connection& c) { queueIden(c, 4, "De Souza"); }, "IDEN 4 De Souza\n"},
-        {[](Connection& c) { queuePlay(c, 7, ""); }, "PLAY 7 \n"},
-        {[](Connection& c) { queueGameSetup(c, "123 1.5 -2.25 1234567"); }, "ARTI 123 1.5 -2.25 1234567\n"},
-        {[](Connection& c) { queueWait(c, 25); }, "WAIT 25\n"},
+        {[](Connection& c) { c.queueCommand(CMD_PLAY, idPayload(7, "")); }, "PLAY 7 \n"},
         {[](Connection& c) { c.queueCommand(CMD_VICT, idPayload(12)); }, "VICT 12\n"},
         {[](Connection& c) { c.queueCommand(CMD_SHIP, idPayload(3, "1.000 2.000")); }, "SHIP 3 1.000 2.000\n"},
     };

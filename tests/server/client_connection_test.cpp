@@ -247,8 +247,9 @@ TEST_F(ClientConnection, EveryCaptainOfAFullServerIsShownThroughLeavesJoinsAndKi
         const int32_t id = std::atoi(iden.substr(5, blank - 5).c_str());
         EXPECT_GE(id, 0);
         EXPECT_LT(id, MAX_CONNECTIONS);
-        if (reportShip)
+        if (reportShip) {
             EXPECT_TRUE(captain->sendLine("SHIP " + shipPayload(id)));
+        }
         expected[id] = iden.substr(blank + 1);
         captains[id] = std::move(captain);
     };
@@ -473,6 +474,81 @@ TEST_F(ClientAgainstScriptedServer, AFloodOfMalformedLinesWritesABoundedLog)
     EXPECT_LE(summaries, static_cast<size_t>(seconds));
     EXPECT_EQ(static_cast<long>(dropLines) + summed, LINES);
     EXPECT_TRUE(remotePlayers().empty());
+}
+
+// A burst of malformed lines and then the connection's end, all inside one second:
+// the drop lines the burst held back are summed up before the connection goes,
+// however it goes, and before the line that records the end.
+TEST_F(ClientAgainstScriptedServer, ABurstBeforeTheConnectionEndsIsSummedUpBeforeTheEnd)
+{
+    enum End { KICKED, LEAVING, SILENT_SERVER };
+    struct Case {
+        const char* name;
+        End end;
+        // The line that records the end on standard output, "" for none.
+        std::string endLine;
+    };
+    const Case cases[] = {
+        {"kicked", KICKED, ""},
+        {"leaving", LEAVING, ""},
+        {"silent server", SILENT_SERVER, "Time since last recv = "},
+    };
+    const int BAD_LINES = 20;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!serverConnection()) {
+            connectToServer();
+            ASSERT_NE(serverConnection(), nullptr);
+            for (int i = 0; i < 5000 && !m_server->connected(); ++i) {
+                m_server->poll();
+                SDL_Delay(1);
+            }
+            ASSERT_TRUE(m_server->connected());
+        }
+        setLogSink(collectLog);
+        g_logged.clear();
+        std::string burst;
+        for (int i = 0; i < BAD_LINES; ++i)
+            burst += "PLUN bad" + std::to_string(i) + "\n";
+        const std::string mark = std::string("burst read, ") + c.name;
+        ASSERT_TRUE(m_server->send(burst + "MESG " + mark + "\n"));
+        // The clock stands still while the burst is read: all of it in one second.
+        for (int i = 0; i < 10000 && !sawMessage(mark, MESSAGE_COLOUR_SERVER); ++i)
+            frame(0);
+        ASSERT_TRUE(sawMessage(mark, MESSAGE_COLOUR_SERVER));
+        ASSERT_EQ(g_logged.size(), static_cast<size_t>(DROP_LOG_BURST));
+        switch (c.end) {
+        case KICKED:
+            ASSERT_TRUE(m_server->send("KICK Inactivity\n"));
+            for (int i = 0; i < 10000 && serverConnection(); ++i)
+                frame(0);
+            break;
+        case LEAVING: leaveServer(); break;
+        case SILENT_SERVER: frame(CONNECTION_LOST_MS + 1); break;
+        }
+        setLogSink(nullptr);
+        EXPECT_EQ(serverConnection(), nullptr);
+        // The client's own lines: a sender's warning about the chunk that the close
+        // cut short (the keep-alive of the silent case) is another thread's.
+        std::vector<std::string> own;
+        std::string logged;
+        for (const std::string& line : g_logged) {
+            logged += line + "\n";
+            if (line.compare(0, 10, "WARNING!! ") != 0)
+                own.push_back(line);
+        }
+        g_logged = own;
+        ASSERT_EQ(g_logged.size(), static_cast<size_t>(DROP_LOG_BURST + 1 + (c.endLine.empty() ? 0 : 1))) << logged;
+        EXPECT_EQ(g_logged[DROP_LOG_BURST - 1].compare(0, 29, "Dropped server message 'PLUN "), 0);
+        EXPECT_EQ(g_logged[DROP_LOG_BURST], dropSummaryText(BAD_LINES - DROP_LOG_BURST));
+        if (!c.endLine.empty()) {
+            EXPECT_EQ(g_logged.back().compare(0, c.endLine.size(), c.endLine), 0) << g_logged.back();
+        }
+        // A new server for the next case, once this one has let the port go.
+        m_server.reset();
+        m_server.reset(new testsupport::ScriptedServer());
+        ASSERT_TRUE(m_server->listening());
+    }
 }
 
 }  // namespace

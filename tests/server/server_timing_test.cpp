@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "net/drop_log.h"
 #include "net/server.h"
 #include "net/server_log.h"
 #include "net/wire.h"
@@ -67,11 +68,16 @@ std::string passLineText(const std::string& record)
 
 class ServerOnAFakeClock : public ::testing::Test {
 protected:
-    void SetUp() override { g_fakeMs = 0; }
+    void SetUp() override
+    {
+        g_fakeMs = 0;
+        m_ticksBefore = tickSource();
+    }
+    // The loop puts back the tick source it found.
     void TearDown() override
     {
         m_loop.reset();
-        setTickSource(nullptr);
+        EXPECT_EQ(tickSource(), m_ticksBefore);
     }
 
     // The loop with its first game; with the listener when clients are to connect.
@@ -83,14 +89,17 @@ protected:
         m_loop.reset(new ServerLoop(m_server, ServerClock{fakeSeconds, fakeTicks, noSleep}));
     }
 
-    // One pass at the clock's time; the server's records it wrote are kept.
+    // One pass at the clock's time; the server's records it wrote are kept, whole
+    // and as pass lines.
     void pass()
     {
         m_log.clear();
         m_loop->runPass();
         for (const std::string& record : m_log.lines()) {
-            if (isServerRecord(record))
+            if (isServerRecord(record)) {
                 m_written.push_back(PassLine{g_fakeMs.load(), passLineText(record)});
+                m_records.push_back(record);
+            }
         }
     }
 
@@ -119,10 +128,12 @@ protected:
         return before;
     }
 
+    TickSource m_ticksBefore = nullptr;
     testsupport::LogCapture m_log;
     GameServer m_server;
     std::unique_ptr<ServerLoop> m_loop;
     std::vector<PassLine> m_written;
+    std::vector<std::string> m_records;
 };
 
 }  // namespace
@@ -240,6 +251,56 @@ TEST_F(ServerOnAFakeClock, CountdownNewGamesKicksAndSilenceDropsComeAtTheirExact
     ASSERT_EQ(m_server.connectionCount(), 1u);
     EXPECT_EQ(std::to_string(m_server.connection(0).id()), lateId);
     EXPECT_EQ(m_server.connection(0).activity(), 0);
+}
+
+// A peer that sends a burst of lines the server drops and then leaves, all inside one
+// second: the log writes a handful of drops in full, then the summary of the rest as a
+// record of that peer's connection, and only then the leave.
+TEST_F(ServerOnAFakeClock, ABurstOfDroppedLinesBeforeALeaveIsSummedUpBeforeTheLeave)
+{
+    startLoop(true);
+    TestClient peer;
+    const size_t position = connect(peer);
+    ASSERT_FALSE(HasFailure());
+    ASSERT_TRUE(m_server.handleLine(position, "JOIN 329"));
+    const std::string id = std::to_string(m_server.connection(position).id());
+    const int BAD_LINES = 20;
+    std::string burst;
+    for (int i = 0; i < BAD_LINES; ++i)
+        burst += "TALK hi\r" + std::to_string(i) + "\n";
+    ASSERT_TRUE(peer.sendText(burst + "PART\n"));
+    // The clock stands still: every line is handled in one second of it.
+    const int64_t giveUp = nowMs() + WAIT_MS;
+    while (m_server.connectionCount() > 0 && nowMs() < giveUp)
+        pass();
+    ASSERT_EQ(m_server.connectionCount(), 0u);
+
+    std::vector<std::string> ends;
+    for (const PassLine& line : m_written)
+        if (line.text.find("DROP ") != std::string::npos || line.text.find("PART") != std::string::npos)
+            ends.push_back(line.text);
+    std::vector<std::string> expected(DROP_LOG_BURST,
+                                      "[" + id + "] >> DROP TALK line holding a carriage return: not handled");
+    expected.push_back("[" + id + "] >> DROP " + dropSummaryText(BAD_LINES - DROP_LOG_BURST));
+    expected.push_back("[" + id + "] >> PART ");
+    expected.push_back("<< PART " + id);
+    EXPECT_EQ(ends, expected);
+
+    // The summary's record has a time stamp and the connection's id and address in the
+    // columns that the record of the connection's acceptance has.
+    std::string accepted, summary;
+    for (const std::string& record : m_records) {
+        if (record.find(">> CONN ") != std::string::npos)
+            accepted = record;
+        if (record.find(dropSummaryText(BAD_LINES - DROP_LOG_BURST)) != std::string::npos)
+            summary = record;
+    }
+    ASSERT_FALSE(accepted.empty());
+    ASSERT_FALSE(summary.empty());
+    EXPECT_EQ(summary.substr(STAMP_LENGTH, LOG_CONNECTION_COLUMNS), accepted.substr(STAMP_LENGTH, LOG_CONNECTION_COLUMNS));
+    EXPECT_NE(summary.find(" [ID#"), std::string::npos);
+    EXPECT_NE(summary.find("(127.0.0.1)"), std::string::npos) << summary;
+    EXPECT_EQ(summary.substr(0, STAMP_LENGTH).find_first_not_of("0123456789/: "), std::string::npos) << summary;
 }
 
 TEST_F(ServerOnAFakeClock, UptimeNoticesComeEveryFifteenMinutesToTheMillisecond)

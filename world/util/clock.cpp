@@ -34,6 +34,8 @@ uint32_t currentTicks() { return g_tickSource.load()(); }
 
 void setTickSource(TickSource source) { g_tickSource.store(source ? source : steadyTicks); }
 
+TickSource tickSource() { return g_tickSource.load(); }
+
 void sleepMs(uint32_t ms) { g_sleepFunction.load()(ms); }
 
 void setSleepFunction(SleepFunction sleeper) { g_sleepFunction.store(sleeper ? sleeper : threadSleep); }

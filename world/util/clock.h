@@ -15,6 +15,8 @@ typedef void (*SleepFunction)(uint32_t ms);
 // calls are safe from any thread, since the sender threads read the ticks.
 uint32_t currentTicks();
 void setTickSource(TickSource source);
+// The source in use (the steady clock when none was set).
+TickSource tickSource();
 // Sleeping goes through a seam too, so that a fake clock can advance instead.
 void sleepMs(uint32_t ms);
 void setSleepFunction(SleepFunction sleeper);
