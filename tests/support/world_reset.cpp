@@ -1,7 +1,9 @@
 #include "tests/support/world_reset.h"
 
 #include "client/app.h"
+#include "client/game_setup.h"
 #include "client/input.h"
+#include "client/panels/chat_panel.h"
 #include "client/panels/info_panel.h"
 #include "client/panels/text_entry.h"
 #include "client/screens/alien_dialog.h"
@@ -50,6 +52,8 @@ void resetWorld()
     setAlienContactHandler(nullptr);
     setGalaxyOverlayHook(nullptr);
     setClientFrameObserver(nullptr);
+    setGameSetupObserver(nullptr);
+    setChatLineObserver(nullptr);
     TextEntry::resetForTests();
 
     // The game: no prize, no cargo, no clues, no messages, no players, no winner.
