@@ -516,7 +516,16 @@ TEST_F(ClientAgainstScriptedServer, ABurstBeforeTheConnectionEndsIsSummedUpBefor
         for (int i = 0; i < 10000 && !sawMessage(mark, MESSAGE_COLOUR_SERVER); ++i)
             frame(0);
         ASSERT_TRUE(sawMessage(mark, MESSAGE_COLOUR_SERVER));
-        ASSERT_EQ(g_logged.size(), static_cast<size_t>(DROP_LOG_BURST));
+        // The client's own lines: a sender's warning about a chunk that a close cut
+        // short (the keep-alive of the silent case) is another thread's.
+        const auto ownLines = [] {
+            std::vector<std::string> own;
+            for (const std::string& line : g_logged)
+                if (line.compare(0, 10, "WARNING!! ") != 0)
+                    own.push_back(line);
+            return own;
+        };
+        ASSERT_EQ(ownLines().size(), static_cast<size_t>(DROP_LOG_BURST));
         switch (c.end) {
         case KICKED:
             ASSERT_TRUE(m_server->send("KICK Inactivity\n"));
@@ -528,21 +537,15 @@ TEST_F(ClientAgainstScriptedServer, ABurstBeforeTheConnectionEndsIsSummedUpBefor
         }
         setLogSink(nullptr);
         EXPECT_EQ(serverConnection(), nullptr);
-        // The client's own lines: a sender's warning about the chunk that the close
-        // cut short (the keep-alive of the silent case) is another thread's.
-        std::vector<std::string> own;
+        const std::vector<std::string> own = ownLines();
         std::string logged;
-        for (const std::string& line : g_logged) {
+        for (const std::string& line : g_logged)
             logged += line + "\n";
-            if (line.compare(0, 10, "WARNING!! ") != 0)
-                own.push_back(line);
-        }
-        g_logged = own;
-        ASSERT_EQ(g_logged.size(), static_cast<size_t>(DROP_LOG_BURST + 1 + (c.endLine.empty() ? 0 : 1))) << logged;
-        EXPECT_EQ(g_logged[DROP_LOG_BURST - 1].compare(0, 29, "Dropped server message 'PLUN "), 0);
-        EXPECT_EQ(g_logged[DROP_LOG_BURST], dropSummaryText(BAD_LINES - DROP_LOG_BURST));
+        ASSERT_EQ(own.size(), static_cast<size_t>(DROP_LOG_BURST + 1 + (c.endLine.empty() ? 0 : 1))) << logged;
+        EXPECT_EQ(own[DROP_LOG_BURST - 1].compare(0, 29, "Dropped server message 'PLUN "), 0);
+        EXPECT_EQ(own[DROP_LOG_BURST], dropSummaryText(BAD_LINES - DROP_LOG_BURST));
         if (!c.endLine.empty()) {
-            EXPECT_EQ(g_logged.back().compare(0, c.endLine.size(), c.endLine), 0) << g_logged.back();
+            EXPECT_EQ(own.back().compare(0, c.endLine.size(), c.endLine), 0) << own.back();
         }
         // A new server for the next case, once this one has let the port go.
         m_server.reset();
