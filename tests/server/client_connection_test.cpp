@@ -329,13 +329,9 @@ protected:
         setTickSource(fakeTicks);
         m_server.reset(new testsupport::ScriptedServer());
         ASSERT_TRUE(m_server->listening());
-        connectToServer();
-        ASSERT_NE(serverConnection(), nullptr);
-        for (int i = 0; i < 5000 && m_server->accepted() == 0; ++i) {
-            m_server->poll();
-            SDL_Delay(1);
-        }
-        ASSERT_TRUE(m_server->connected());
+        connectToScriptedServer();
+        if (HasFatalFailure())
+            return;
         placeLocalPlayerAtStart();
     }
     void TearDown() override
@@ -345,6 +341,18 @@ protected:
         setLogSink(nullptr);
         setTickSource(nullptr);
         ClientConnection::TearDown();
+    }
+
+    // Connects the client and waits, bounded, until the scripted server has taken it.
+    void connectToScriptedServer()
+    {
+        connectToServer();
+        ASSERT_NE(serverConnection(), nullptr);
+        for (int i = 0; i < 5000 && !m_server->connected(); ++i) {
+            m_server->poll();
+            SDL_Delay(1);
+        }
+        ASSERT_TRUE(m_server->connected());
     }
 
     void frame(uint32_t ms = 30)
@@ -497,13 +505,8 @@ TEST_F(ClientAgainstScriptedServer, ABurstBeforeTheConnectionEndsIsSummedUpBefor
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         if (!serverConnection()) {
-            connectToServer();
-            ASSERT_NE(serverConnection(), nullptr);
-            for (int i = 0; i < 5000 && !m_server->connected(); ++i) {
-                m_server->poll();
-                SDL_Delay(1);
-            }
-            ASSERT_TRUE(m_server->connected());
+            connectToScriptedServer();
+            ASSERT_FALSE(HasFatalFailure());
         }
         setLogSink(collectLog);
         g_logged.clear();
