@@ -1,5 +1,6 @@
 // Load scenario for the dedicated server: `quorvex_bench --server-load [seconds]
-// [clients] [--stall | --stall-reads] [--compare OTHER_QUORVEX]` starts the server of
+// [clients] [--stall | --stall-reads] [--flood N | --flood-mixed N] [--compare
+// OTHER_QUORVEX]` starts the server of
 // this build's test program (`quorvex_test_game --server`, the server of `quorvex` with
 // the test settings) through the server harness the tests use, joins clients over
 // loopback (32 by default), each sending a "SHIP" a second and a "TALK" every ten
@@ -10,7 +11,12 @@
 // --stall: the first client hangs a quarter into the run (reads and sends nothing
 // more), which the server's silence rule should drop; --stall-reads: it only stops
 // reading and keeps sending its ships (not counted). Either way the figures are the
-// others', and the server's memory and threads must stay flat. --compare runs the
+// others', and the server's memory and threads must stay flat. --flood adds N
+// captains beside the clients that send chat lines as fast as their sockets take them
+// (--flood-mixed: ship reports and chat lines in turn), read what they are sent and
+// join again whenever the server drops them; the figures stay the clients', who must
+// lose nothing and not be dropped, and the server's processor share under the flood
+// is the one to watch (goal: under half a core). --compare runs the
 // same load against another server binary first (an older build, say) and prints
 // both sets of figures. Run in a network namespace of its own (the port is fixed),
 // and in a pid namespace of its own as well, where the process ids handed out per
@@ -91,6 +97,9 @@ struct LoadOptions {
     bool stall = false;
     // The stalled client still sends its ships.
     bool stalledSends = false;
+    // Flooding captains beside the clients, and what they send.
+    int flooders = 0;
+    FloodingCaptain::Kind floodKind = FloodingCaptain::FLOOD_CHAT;
 };
 
 struct LoadSummary {
@@ -210,6 +219,9 @@ int runLoad(const LoadOptions& options, LoadSummary& summary)
                                                    : " (the first one hangs)";
     std::printf("server load: %d clients%s, %d s, server %s (pid %d)\n", clientCount, stallText, seconds,
                 binary.c_str(), static_cast<int>(server));
+    if (options.flooders > 0)
+        std::printf("beside %d flooding captains (%s)\n", options.flooders,
+                    options.floodKind == FloodingCaptain::FLOOD_MIXED ? "ships and chat" : "chat");
     SenderCounters counters;
 
     std::vector<std::unique_ptr<LoadClient>> clients;
@@ -268,6 +280,9 @@ int runLoad(const LoadOptions& options, LoadSummary& summary)
         });
     }
 
+    std::vector<std::unique_ptr<FloodingCaptain>> flooders;
+    for (int i = 0; i < options.flooders && !failed; ++i)
+        flooders.emplace_back(new FloodingCaptain(options.floodKind));
     std::vector<ProcSample> samples;
     if (!failed) {
         start = nowMs();
@@ -310,6 +325,10 @@ int runLoad(const LoadOptions& options, LoadSummary& summary)
                     client.nextTalk += TALK_INTERVAL_MS;
                 }
             }
+            if (now < end) {
+                for (std::unique_ptr<FloodingCaptain>& flooder : flooders)
+                    flooder->step();
+            }
             // Every live client still reading is read; the handlers count what arrived.
             pumpClients(1);
             int64_t received = nowMs();
@@ -339,6 +358,13 @@ int runLoad(const LoadOptions& options, LoadSummary& summary)
         if (!(stall && c == 0))
             closedClients += clients[c]->joined.client.closedByPeer();
         clients[c]->joined.client.close();
+    }
+    int floodConnections = 0;
+    uint64_t floodBytes = 0;
+    for (std::unique_ptr<FloodingCaptain>& flooder : flooders) {
+        floodConnections += flooder->connections();
+        floodBytes += flooder->bytesSent();
+        flooder->close();
     }
     const std::string serverLog = process.log();
     long logBytes = static_cast<long>(serverLog.size());
@@ -408,6 +434,17 @@ int runLoad(const LoadOptions& options, LoadSummary& summary)
     } else {
         std::printf("sender threads: not counted (this server logs no sender counters)\n");
     }
+    if (!flooders.empty()) {
+        size_t drops = 0, floodDrops = 0;
+        for (size_t at = serverLog.find(">> DROP "); at != std::string::npos; at = serverLog.find(">> DROP ", at + 1))
+            ++drops;
+        for (size_t at = serverLog.find(" passes in a row: dropped"); at != std::string::npos;
+             at = serverLog.find(" passes in a row: dropped", at + 1))
+            ++floodDrops;
+        std::printf("flooders: %d connections, %.1f MB taken by their sockets; the log holds %zu drop records, "
+                    "%zu of them a flooder dropped\n",
+                    floodConnections, static_cast<double>(floodBytes) / 1e6, drops, floodDrops);
+    }
     if (stall) {
         if (summary.stalledPartAt >= 0)
             std::printf("stalled client: dropped by the server, its PART heard %.1f s into the run (stalled at "
@@ -461,6 +498,9 @@ int runServerLoadScenario(int argc, char** argv)
         if (argument == "--stall" || argument == "--stall-reads") {
             options.stall = true;
             options.stalledSends = argument == "--stall-reads";
+        } else if ((argument == "--flood" || argument == "--flood-mixed") && i + 1 < argc) {
+            options.flooders = std::atoi(argv[++i]);
+            options.floodKind = argument == "--flood" ? FloodingCaptain::FLOOD_CHAT : FloodingCaptain::FLOOD_MIXED;
         } else if (argument == "--compare" && i + 1 < argc) {
             compareWith = argv[++i];
         } else if (!argument.empty() && argument[0] != '-' && numbers.size() < 2) {
@@ -473,9 +513,10 @@ int runServerLoadScenario(int argc, char** argv)
         options.seconds = std::atoi(numbers[0].c_str());
     if (numbers.size() > 1)
         options.clients = std::atoi(numbers[1].c_str());
-    if (usage || options.seconds <= 0 || options.seconds > 3600 || options.clients <= 0 || options.clients > 32) {
+    if (usage || options.seconds <= 0 || options.seconds > 3600 || options.clients <= 0 || options.clients > 32 ||
+        options.flooders < 0 || options.clients + options.flooders > 32) {
         std::printf("usage: quorvex_bench --server-load [seconds 1..3600] [clients 1..32] [--stall | --stall-reads] "
-                    "[--compare OTHER_QUORVEX]\n");
+                    "[--flood N | --flood-mixed N] [--compare OTHER_QUORVEX]; clients and flooders 32 at most\n");
         return 2;
     }
     signal(SIGPIPE, SIG_IGN);

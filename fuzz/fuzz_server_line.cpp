@@ -14,12 +14,17 @@
 #include "tests/support/log_record.h"
 #include "world/galaxy.h"
 #include "world/prize.h"
+#include "world/util/clock.h"
 #include "world/util/log.h"
 
 namespace {
 
 const size_t FUZZ_CONNECTIONS = 4;
 const unsigned char NEW_GAME_SELECTOR = 0xff;
+
+// The clock stands still, so that what the rate limits let through depends on the
+// input alone.
+uint32_t frozenTicks() { return 1000; }
 
 // The log lines written during the current step, taken from the log's sink seam.
 std::vector<std::string> g_stepLog;
@@ -66,6 +71,7 @@ void checkInvariants(GameServer& server)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static bool galaxyReady = [] {
+        setTickSource(frozenTicks);
         Galaxy::generate();
         createGameSetup();
         setLogSink(keepLogLine);

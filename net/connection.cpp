@@ -22,6 +22,8 @@ struct Connection::Shared {
     std::string tail;
     int32_t unscrambleState = SCRAMBLE_START_STATE;
     bool skippingLine = false;
+    // Bytes the last receive returned.
+    int lastReceiveBytes = 0;
     DropLog dropLog;
     DropSummaryWriter dropSummaryWriter;
 
@@ -103,6 +105,7 @@ Connection::Connection(TCPsocket socket)
 void Connection::close()
 {
     writePendingDropSummary();
+    writePendingWarningSummary();
     if (m_shared->link)
         m_shared->link->close();
     m_shared->releaseId();
@@ -111,6 +114,7 @@ void Connection::close()
 void Connection::closeAfterSending()
 {
     writePendingDropSummary();
+    writePendingWarningSummary();
     if (m_shared->link)
         m_shared->link->closeAfterSending();
     m_shared->releaseId();
@@ -119,6 +123,7 @@ void Connection::closeAfterSending()
 void Connection::closeSocket()
 {
     writePendingDropSummary();
+    writePendingWarningSummary();
     if (m_shared->link)
         m_shared->link->close();
 }
@@ -193,6 +198,7 @@ void Connection::queueAhead(const std::string& line)
     }
     m_outBuffer.insert(m_aheadBytes, whole);
     m_aheadBytes += whole.size();
+    m_bufferStart -= static_cast<int64_t>(whole.size());
     if (m_latestStart != std::string::npos)
         m_latestStart += whole.size();
 }
@@ -207,9 +213,109 @@ void Connection::queueLatest(const std::string& command, const std::string& payl
         m_latestStart = m_outBuffer.size();
         m_outBuffer += whole;
     } else {
+        // The lines behind the waiting one move by the change in its length.
+        const int64_t oldEnd = m_bufferStart + static_cast<int64_t>(m_latestStart + m_latestLength);
+        const int64_t shift = static_cast<int64_t>(whole.size()) - static_cast<int64_t>(m_latestLength);
+        for (auto line = m_sourcedLines.rbegin(); line != m_sourcedLines.rend() && line->end > oldEnd; ++line)
+            line->end += shift;
         m_outBuffer.replace(m_latestStart, m_latestLength, whole);
     }
     m_latestLength = whole.size();
+}
+
+void Connection::queueCommandFrom(int32_t source, const std::string& command, const std::string& payload)
+{
+    const size_t before = m_outBuffer.size();
+    queueCommand(command, payload);
+    const size_t bytes = m_outBuffer.size() - before;
+    if (bytes == 0 || source < 0)
+        return;
+    m_sourcedLines.push_back(SourcedLine{m_bufferStart + static_cast<int64_t>(m_outBuffer.size()), source, bytes});
+    const size_t index = sourceIndex(source);
+    if (index < m_sourceBytes.size())
+        m_sourceBytes[index].second += bytes;
+    else
+        m_sourceBytes.emplace_back(source, bytes);
+}
+
+size_t Connection::sourceIndex(int32_t source) const
+{
+    size_t index = 0;
+    while (index < m_sourceBytes.size() && m_sourceBytes[index].first != source)
+        ++index;
+    return index;
+}
+
+size_t Connection::waitingBytesFrom(int32_t source) const
+{
+    const size_t index = sourceIndex(source);
+    return index < m_sourceBytes.size() ? m_sourceBytes[index].second : 0;
+}
+
+void Connection::forgetSource(int32_t source)
+{
+    const size_t index = sourceIndex(source);
+    if (source < 0 || index == m_sourceBytes.size())
+        return;
+    for (SourcedLine& line : m_sourcedLines) {
+        if (line.source == source)
+            line.source = -1;
+    }
+    m_sourceBytes.erase(m_sourceBytes.begin() + static_cast<std::ptrdiff_t>(index));
+}
+
+void Connection::dropLinesFrom(int32_t source)
+{
+    const size_t index = sourceIndex(source);
+    if (source < 0 || index == m_sourceBytes.size())
+        return;
+    std::string kept;
+    kept.reserve(m_outBuffer.size());
+    std::deque<SourcedLine> lines;
+    size_t copied = 0;
+    size_t removed = 0;
+    size_t removedBeforeLatest = 0;
+    for (const SourcedLine& line : m_sourcedLines) {
+        if (line.source != source) {
+            lines.push_back(SourcedLine{line.end - static_cast<int64_t>(removed), line.source, line.bytes});
+            continue;
+        }
+        const size_t end = static_cast<size_t>(line.end - m_bufferStart);
+        kept.append(m_outBuffer, copied, end - line.bytes - copied);
+        copied = end;
+        removed += line.bytes;
+        if (m_latestStart != std::string::npos && end <= m_latestStart)
+            removedBeforeLatest += line.bytes;
+    }
+    kept.append(m_outBuffer, copied, std::string::npos);
+    m_outBuffer.swap(kept);
+    m_sourcedLines.swap(lines);
+    if (m_latestStart != std::string::npos)
+        m_latestStart -= removedBeforeLatest;
+    m_sourceBytes.erase(m_sourceBytes.begin() + static_cast<std::ptrdiff_t>(index));
+}
+
+void Connection::takeSourcedBytes(size_t bytes)
+{
+    m_bufferStart += static_cast<int64_t>(bytes);
+    while (!m_sourcedLines.empty() && m_sourcedLines.front().end <= m_bufferStart) {
+        const SourcedLine line = m_sourcedLines.front();
+        m_sourcedLines.pop_front();
+        const size_t index = line.source >= 0 ? sourceIndex(line.source) : m_sourceBytes.size();
+        if (index == m_sourceBytes.size())
+            continue;
+        m_sourceBytes[index].second -= line.bytes;
+        // That was the source's last waiting line.
+        if (m_sourceBytes[index].second == 0)
+            m_sourceBytes.erase(m_sourceBytes.begin() + static_cast<std::ptrdiff_t>(index));
+    }
+}
+
+void Connection::clearSources()
+{
+    m_bufferStart += static_cast<int64_t>(m_outBuffer.size());
+    m_sourcedLines.clear();
+    m_sourceBytes.clear();
 }
 
 void Connection::keepAlive(KeepAlivePlacement placement)
@@ -233,6 +339,7 @@ bool Connection::flush()
         return true;
     // A peer that stopped reading: what waits is given up rather than kept without bound.
     if (m_outBuffer.size() + pendingSendBytes() > NET_MAX_QUEUED_BYTES) {
+        clearSources();
         m_outBuffer.clear();
         m_aheadBytes = 0;
         m_latestStart = std::string::npos;
@@ -253,6 +360,7 @@ bool Connection::flush()
     m_aheadBytes = 0;
     if (m_latestStart != std::string::npos)
         m_latestStart = m_latestStart < chunk.size() ? std::string::npos : m_latestStart - chunk.size();
+    takeSourcedBytes(chunk.size());
     return sendRaw(chunk);
 }
 
@@ -274,10 +382,12 @@ std::string Connection::receiveAvailable()
     if (!set)
         return "";
     std::string text;
+    m_shared->lastReceiveBytes = 0;
     SDLNet_TCP_AddSocket(set, sock);
     if (SDLNet_CheckSockets(set, 0) > 0 && SDLNet_SocketReady(sock)) {
         char buffer[NET_RECV_CHUNK];
         int received = SDLNet_TCP_Recv(sock, buffer, NET_RECV_CHUNK);
+        m_shared->lastReceiveBytes = received;
         if (received > 0)
             text = unscrambleStream(std::string(buffer, static_cast<size_t>(received)), m_shared->unscrambleState);
     }
@@ -289,6 +399,8 @@ std::vector<std::string> Connection::receiveLines()
 {
     Shared& shared = *m_shared;
     writeDropSummary(shared.dropLog.takeDueSummary());
+    if (shared.link)
+        shared.link->writeDueWarningSummary();
     std::string text = receiveAvailable();
     std::vector<std::string> lines;
     size_t start = 0;
@@ -327,6 +439,8 @@ std::vector<std::string> Connection::receiveLines()
     return lines;
 }
 
+bool Connection::lastReceiveFilled() const { return m_shared->lastReceiveBytes >= NET_RECV_CHUNK; }
+
 void Connection::logReceivedDrop(const std::string& text) const
 {
     if (admitDropLine())
@@ -342,6 +456,18 @@ bool Connection::admitDropLine() const
 void Connection::writePendingDropSummary() const { writeDropSummary(m_shared->dropLog.takePendingSummary()); }
 
 void Connection::setDropSummaryWriter(DropSummaryWriter writer) { m_shared->dropSummaryWriter = std::move(writer); }
+
+void Connection::setSendWarningWriter(SendWarningWriter writer)
+{
+    if (m_shared->link)
+        m_shared->link->setWarningWriter(std::move(writer));
+}
+
+void Connection::writePendingWarningSummary() const
+{
+    if (m_shared->link)
+        m_shared->link->writePendingWarningSummary();
+}
 
 void Connection::writeDropSummary(int count) const
 {

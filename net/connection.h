@@ -7,10 +7,14 @@
 // lines queued ahead go out with the next flush, before what already waits (at most
 // one of each text waits so), and at most one line queued as the latest of its kind
 // waits, a newer one taking its place. The other lines leave in the order queued.
+// A line may be queued on behalf of another connection (a relay, queueCommandFrom):
+// the connection then knows how many bytes each source still has waiting in its
+// out-buffer, so that an owner can bound what one source adds to it.
 // Log lines about dropped received lines are rate-limited per link (DropLog); the
 // summary of what a second held back is written by the link's summary writer (a plain
 // line on standard output unless the owner sets one), and at the latest when the link
-// closes, before the close.
+// closes, before the close. The sender's warnings about this link's chunks go to its
+// warning writer when the owner sets one (net/sender.h).
 //
 // A Connection is a copyable value. All copies share one link (socket, send queue,
 // receive state), so closing any copy closes them all and a copy never sends on a
@@ -19,14 +23,15 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "SDL_net.h"
-
-class SendLink;
+#include "net/sender.h"
 
 const int NET_SEND_CHUNK = 512;
 const int NET_RECV_CHUNK = 1024;
@@ -108,6 +113,18 @@ public:
     void queueLatest(const std::string& command, const std::string& payload);
     // True while a line queued with queueLatest waits in the out-buffer.
     bool latestWaiting() const { return m_latestStart != std::string::npos; }
+    // queueCommand on behalf of the connection with id `source` (a relayed line): its
+    // bytes count as that source's until a flush takes them. Source -1 (a connection
+    // without a socket) is not counted.
+    void queueCommandFrom(int32_t source, const std::string& command, const std::string& payload);
+    // Bytes of the source's lines waiting in the out-buffer, "\n" included.
+    size_t waitingBytesFrom(int32_t source) const;
+    // The source's waiting lines no longer count as its own (it has gone; a later
+    // connection may be given its id). They still leave as queued.
+    void forgetSource(int32_t source);
+    // The source's waiting lines are taken out of the out-buffer (its relays are not
+    // to be delivered after all); the other lines keep their order.
+    void dropLinesFrom(int32_t source);
 
     enum KeepAlivePlacement { KEEPALIVE_IN_ORDER, KEEPALIVE_AHEAD };
     // Queues "PING" after more than KEEPALIVE_SILENCE_MS of silence, at most one per
@@ -127,8 +144,11 @@ public:
     // The lines completed by at most one receive, without "\n". An unterminated tail is
     // kept for the next call; overlong lines and lines holding a 0 byte are dropped
     // with a rate-limited line on standard output (logReceivedDrop). Writes the drop
-    // summary that is due first.
+    // and sender-warning summaries that are due first.
     std::vector<std::string> receiveLines();
+    // Whether the last receive took all the NET_RECV_CHUNK bytes it could: the peer
+    // probably has more waiting than one receive takes.
+    bool lastReceiveFilled() const;
 
     // The log line of a received line that was dropped, through the link's rate limit.
     void logReceivedDrop(const std::string& text) const;
@@ -142,6 +162,14 @@ public:
     void writePendingDropSummary() const;
     // Shared by every copy; null writes the summary as a plain line (logLine).
     void setDropSummaryWriter(DropSummaryWriter writer);
+    // The writer of the sender's warnings about this link's chunks, rate-limited like
+    // the drop lines (SendLink::setWarningWriter); null, as at first, writes each as a
+    // plain line. Shared by every copy; it outlives the connection while chunks drain,
+    // so it must not refer to the owner.
+    void setSendWarningWriter(SendWarningWriter writer);
+    // Writes the summary of the sender warnings held back so far (see
+    // writePendingDropSummary); those that come later are summed up when the link ends.
+    void writePendingWarningSummary() const;
 
     // "a.b.c.d", "Disconnected" without a socket, "Unknown" without a peer address.
     std::string peerAddressText() const;
@@ -158,6 +186,20 @@ private:
     bool acceptsOutgoing(const std::string& line) const;
     // Writes the summary of that many held-back drop lines; nothing for 0.
     void writeDropSummary(int count) const;
+    // The flush took `bytes` from the front of the out-buffer: the sources' lines
+    // among them are no longer waiting.
+    void takeSourcedBytes(size_t bytes);
+    void clearSources();
+    // The source's place in m_sourceBytes; its size when the source has none.
+    size_t sourceIndex(int32_t source) const;
+
+    // A line queued on behalf of a source, by where it ends in the stream of bytes
+    // queued (m_bufferStart + its end in the out-buffer), oldest first.
+    struct SourcedLine {
+        int64_t end;
+        int32_t source;
+        size_t bytes;
+    };
 
     struct Shared;
     std::shared_ptr<Shared> m_shared;
@@ -168,6 +210,12 @@ private:
     // with "\n"; npos when none waits.
     size_t m_latestStart = std::string::npos;
     size_t m_latestLength = 0;
+    // The stream position of the out-buffer's first byte; lines queued ahead move it
+    // back by their size, so that the positions of the lines behind them stay.
+    int64_t m_bufferStart = 0;
+    std::deque<SourcedLine> m_sourcedLines;
+    // Waiting bytes per source with lines in the out-buffer.
+    std::vector<std::pair<int32_t, size_t>> m_sourceBytes;
     std::string m_name;
     int32_t m_id;
     int32_t m_activity;

@@ -37,11 +37,10 @@ int DropLog::takeDueSummary()
 
 int DropLog::takePendingSummary()
 {
+    // The second goes on: what comes later in it is counted, not written in full.
     const int pending = m_due + m_counted;
     m_due = 0;
     m_counted = 0;
-    m_written = 0;
-    m_windowOpen = false;
     return pending;
 }
 

@@ -3,6 +3,8 @@
 // within one second the first DROP_LOG_BURST drop lines are written, the rest are only
 // counted, and once that second is over one line sums them up ("N more received
 // lines dropped in the last second"). Time comes from the tick seam (currentTicks).
+// The same limit bounds the sender's warnings about one link (net/sender.h), whose
+// summary has a text of its own.
 //
 // A DropLog only counts and decides; its owner writes the lines, in the format of its
 // own log. No count is lost: a count whose second is over waits for the owner to take
@@ -27,7 +29,9 @@ public:
     // Owners ask regularly, so that a summary is not kept back.
     int takeDueSummary();
     // The count of every held-back line, its second over or not, taken: for a link
-    // that closes, whose summary would otherwise never come.
+    // that closes, whose summary would otherwise never come. Its second goes on, so
+    // that what comes after (a sender's warnings about the link's last chunks) is
+    // counted, not written in full again.
     int takePendingSummary();
 
 private:

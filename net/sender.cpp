@@ -42,21 +42,21 @@ void blockBrokenPipeInThisThread()
 
 // Sends one chunk with one blocking send, or reports that there is no socket for it;
 // reports a short send and one that took longer than SLOW_SEND_WARNING_MS.
-void sendChunk(TCPsocket socket, const std::string& text)
+void sendChunk(SendLink& link, TCPsocket socket, const std::string& text)
 {
     if (!socket) {
-        logLine(NULL_SOCKET_WARNING);
+        link.warn(NULL_SOCKET_WARNING);
         return;
     }
     uint32_t start = currentTicks();
     int length = static_cast<int>(text.size());
     int result = SDLNet_TCP_Send(socket, text.data(), length);
     if (result < length)
-        logLine("An error occured sending a message result = " + std::to_string(result) +
-                " len = " + std::to_string(length));
+        link.warn("An error occured sending a message result = " + std::to_string(result) +
+                  " len = " + std::to_string(length));
     int32_t elapsed = static_cast<int32_t>(currentTicks() - start);
     if (elapsed > SLOW_SEND_WARNING_MS)
-        logLine("WARNING!! Excessive time sending message time = " + std::to_string(elapsed) + "ms");
+        link.warn("WARNING!! Excessive time sending message time = " + std::to_string(elapsed) + "ms");
 }
 
 // The networking library offers no call for a socket's descriptor; it keeps it right
@@ -322,6 +322,8 @@ SendLink::SendLink(TCPsocket socket)
 
 SendLink::~SendLink()
 {
+    // Whatever the last second held back is counted before the link goes.
+    writePendingWarningSummary();
     // The pool holds a link while chunks wait for it, so the queue is empty here.
     for (NetworkEnvelope* envelope : m_queue)
         delete envelope;
@@ -418,6 +420,65 @@ void SendLink::closeAfterSending()
     SenderPool::instance().linkClosed();
 }
 
+void SendLink::setWarningWriter(SendWarningWriter writer)
+{
+    std::lock_guard<std::mutex> lock(m_warningMutex);
+    m_warningWriter = std::move(writer);
+}
+
+void SendLink::warn(const std::string& text)
+{
+    SendWarningWriter writer;
+    int due = 0;
+    bool admitted = false;
+    {
+        std::lock_guard<std::mutex> lock(m_warningMutex);
+        writer = m_warningWriter;
+        if (writer) {
+            due = m_warningLog.takeDueSummary();
+            admitted = m_warningLog.admit();
+        }
+    }
+    if (!writer) {
+        logLine(text);
+        return;
+    }
+    if (due > 0)
+        writer(senderWarningSummaryText(due));
+    if (admitted)
+        writer(text);
+}
+
+void SendLink::writeDueWarningSummary()
+{
+    SendWarningWriter writer;
+    int due = 0;
+    {
+        std::lock_guard<std::mutex> lock(m_warningMutex);
+        if (!m_warningWriter)
+            return;
+        writer = m_warningWriter;
+        due = m_warningLog.takeDueSummary();
+    }
+    if (due > 0)
+        writer(senderWarningSummaryText(due));
+}
+
+void SendLink::writePendingWarningSummary()
+{
+    SendWarningWriter writer;
+    int pending = 0;
+    {
+        std::lock_guard<std::mutex> lock(m_warningMutex);
+        if (!m_warningWriter)
+            return;
+        writer = m_warningWriter;
+        pending = m_warningLog.takePendingSummary();
+    }
+    if (pending > 0)
+        writer(senderWarningSummaryText(pending));
+}
+
 bool SendLink::enqueue(NetworkEnvelope* envelope, bool& schedule)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
@@ -462,7 +523,7 @@ bool SendLink::serveOneChunk()
         m_sending = socket != nullptr;
         m_sendStarted = SteadyClock::now();
     }
-    sendChunk(socket, envelope->text);
+    sendChunk(*this, socket, envelope->text);
     size_t bytes = envelope->text.size();
     delete envelope;
     bool more = false;
@@ -500,7 +561,7 @@ bool startEnvelope(NetworkEnvelope* envelope)
     std::shared_ptr<SendLink> link = envelope->link;
     bool schedule = false;
     if (!link->enqueue(envelope, schedule)) {
-        logLine(NULL_SOCKET_WARNING);
+        link->warn(NULL_SOCKET_WARNING);
         delete envelope;
         return false;
     }
@@ -516,6 +577,11 @@ void* envelopeThread(void* thread)
     blockBrokenPipeInThisThread();
     SenderPool::instance().run(static_cast<SenderPool::Thread*>(thread));
     return nullptr;
+}
+
+std::string senderWarningSummaryText(int count)
+{
+    return std::to_string(count) + " more sender warnings in the last second";
 }
 
 int activeSenderCount() { return SenderPool::instance().threadCount(); }

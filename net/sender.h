@@ -28,17 +28,27 @@
 // in its place (a new stand-by is woken, or started when none is spare). A stalled
 // peer thus holds back only its own chunks, at the cost of one thread per hanging
 // send, until the peer reads again or its connection is dropped and the send fails.
+//
+// Warnings: what goes wrong with a link's chunk (no socket any more, a short send, a
+// slow one) is a plain line on standard output, unless the link's owner sets a
+// warning writer: then the warnings are rate-limited per link like the drop lines
+// (DropLog: a few a second in full, then a count), and the writer writes each warning
+// and each count in the owner's log format. A count still held back is written when
+// the owner asks (the link's close) and at the latest when the link goes, so none is
+// lost, also of warnings that come after the connection's end.
 #pragma once
 
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
 
 #include "SDL_net.h"
+#include "net/drop_log.h"
 
 // The longest send that is not reported as slow.
 const int32_t SLOW_SEND_WARNING_MS = 1000;
@@ -61,6 +71,11 @@ void ignoreBrokenPipe();
 
 class SendLink;
 class SenderPool;
+
+// Writes one warning line (or the count of those held back) about a link. Called on
+// sender threads and the main thread, one call at a time per link, possibly after the
+// link's connection has ended: it must refer to nothing that may be gone by then.
+typedef std::function<void(const std::string& text)> SendWarningWriter;
 
 // One flushed, already scrambled chunk on its way to its link's socket.
 struct NetworkEnvelope {
@@ -94,6 +109,15 @@ public:
     // Takes no further chunks, lets the ones already flushed go out (unless the peer
     // leaves them untaken, see above), then closes.
     void closeAfterSending();
+
+    // Rate-limited warnings through the writer from now on; null: plain lines.
+    void setWarningWriter(SendWarningWriter writer);
+    // One warning about this link: through the writer and its rate limit, or a plain
+    // line without a writer.
+    void warn(const std::string& text);
+    // Writes the count of held-back warnings whose second is over / all of them.
+    void writeDueWarningSummary();
+    void writePendingWarningSummary();
 
 private:
     friend class SenderPool;
@@ -129,7 +153,16 @@ private:
     std::chrono::steady_clock::time_point m_sendStarted;
     size_t m_pendingBytes;
     std::deque<NetworkEnvelope*> m_queue;
+
+    // The warnings' writer and rate limit, apart from m_mutex: a warning is written
+    // outside every lock of the link.
+    std::mutex m_warningMutex;
+    SendWarningWriter m_warningWriter;
+    DropLog m_warningLog;
 };
+
+// "N more sender warnings in the last second".
+std::string senderWarningSummaryText(int count);
 
 // Hands a chunk to its link and the link to the pool, starting a sender thread only
 // when none is spare. An envelope without a link, or one whose link is closed, is

@@ -64,6 +64,29 @@ std::vector<std::string> plunderReplayBatches(const std::vector<std::string>& en
 
 ServerClock realServerClock() { return ServerClock{wallClockSeconds, steadyServerTicks, threadSleepMs}; }
 
+LineRateLimit::LineRateLimit(int burst, uint32_t intervalMs)
+    : m_intervalMs(intervalMs), m_capacityMs(static_cast<uint32_t>(burst) * intervalMs), m_creditMs(m_capacityMs),
+      m_lastTicks(currentTicks())
+{
+}
+
+bool LineRateLimit::admit()
+{
+    const uint32_t now = currentTicks();
+    const uint32_t elapsed = now - m_lastTicks;
+    m_lastTicks = now;
+    m_creditMs = elapsed >= m_capacityMs - m_creditMs ? m_capacityMs : m_creditMs + elapsed;
+    if (m_creditMs < m_intervalMs)
+        return false;
+    m_creditMs -= m_intervalMs;
+    return true;
+}
+
+ServerPeer::ServerPeer(const Connection& accepted)
+    : connection(accepted), chat(CHAT_BURST_LINES, CHAT_LINE_INTERVAL_MS)
+{
+}
+
 GameServer::GameServer()
     : m_port(SERVER_PORT), m_address(), m_listener(nullptr), m_plunderBytes(0), m_restartRequested(false),
       m_logging(true)
@@ -155,11 +178,18 @@ Connection* GameServer::acceptConnection()
 
 void GameServer::addConnection(const Connection& connection)
 {
-    ServerPeer peer{connection, {}};
+    ServerPeer peer(connection);
     peer.connection.countActivity(false);
     peer.connection.countActivity(true);
     peer.connection.setDropSummaryWriter([this](const Connection& link, const std::string& summary) {
         logMessage(&link, true, CMD_DROP, summary);
+    });
+    // The sender's warnings may come after the peer has gone, and after the server:
+    // the writer keeps the columns of the connection's records by value.
+    const int32_t id = peer.connection.id();
+    const std::string address = peer.connection.peerAddressText();
+    peer.connection.setSendWarningWriter([id, address](const std::string& warning) {
+        logLine(formatLogLine(timeStamp(), id, address, false, CMD_WARN, warning));
     });
     m_peers.push_back(peer);
 }
@@ -193,13 +223,50 @@ void GameServer::sendToAllBut(size_t position, const std::string& command, const
     }
 }
 
+void GameServer::relay(size_t position, bool toSender, const std::string& command, const std::string& payload)
+{
+    logMessage(nullptr, false, command, payload);
+    Connection& sender = m_peers[position].connection;
+    const int32_t source = sender.id();
+    const size_t bytes = lineLength(command, payload) + 1;
+    size_t refused = 0;
+    for (size_t j = 0; j < m_peers.size(); ++j) {
+        if (j == position && !toSender)
+            continue;
+        Connection& recipient = m_peers[j].connection;
+        if (source >= 0 && recipient.waitingBytesFrom(source) + bytes > RELAY_SHARE_BYTES) {
+            ++refused;
+            continue;
+        }
+        recipient.queueCommandFrom(source, command, payload);
+    }
+    if (refused > 0)
+        logDrop(sender, command + " line not relayed to " + std::to_string(refused) +
+                            (refused == 1 ? " captain" : " captains") +
+                            " who still have its earlier lines waiting");
+}
+
 void GameServer::removePeer(size_t position, PeerExit exit)
 {
     Connection leaving = m_peers[position].connection;
     m_peers.erase(m_peers.begin() + static_cast<std::ptrdiff_t>(position));
+    // Its relays still waiting elsewhere are no longer its: the next connection given
+    // its id starts with its whole share. A flooder's are not delivered at all.
+    for (ServerPeer& peer : m_peers) {
+        if (exit == EXIT_FLOODED)
+            peer.connection.dropLinesFrom(leaving.id());
+        else
+            peer.connection.forgetSource(leaving.id());
+    }
     // What the link's last second held back is counted before the record of its end.
     leaving.writePendingDropSummary();
+    leaving.writePendingWarningSummary();
     switch (exit) {
+    case EXIT_FLOODED:
+        logMessage(&leaving, true, CMD_DROP,
+                   "sent more than the server takes for " + std::to_string(FLOOD_DROP_PASSES) +
+                       " passes in a row: dropped");
+        // fall through
     case EXIT_DROPPED:
         logMessage(&leaving, true, CMD_DEAD, "");
         leaving.close();
@@ -214,12 +281,16 @@ void GameServer::removePeer(size_t position, PeerExit exit)
         break;
     }
     }
+    // Nothing more of this link is written through the server, which a copy kept
+    // elsewhere may outlive.
+    leaving.setDropSummaryWriter(nullptr);
     if (exit == EXIT_REFUSED)
         return;
     releaseCaptainName(leaving.name());
     if (exit == EXIT_KICKED_INACTIVE)
         sendToAll(CMD_BROA, inactivityKickText(leaving.name()));
-    if (exit != EXIT_DROPPED || !leaving.name().empty())
+    const bool dropped = exit == EXIT_DROPPED || exit == EXIT_FLOODED;
+    if (!dropped || !leaving.name().empty())
         sendToAll(CMD_PART, idPayload(leaving.id()));
 }
 
@@ -263,16 +334,29 @@ void GameServer::processIncoming()
 {
     for (size_t i = m_peers.size(); i-- > 0;) {
         ServerPeer& peer = m_peers[i];
-        if (peer.backlog.size() < MAX_LINES_PER_PASS) {
+        // More than this pass takes: lines held over (so nothing is read now), or a
+        // receive that took all it could.
+        bool overrun = peer.backlog.size() >= MAX_LINES_PER_PASS;
+        if (!overrun) {
             for (std::string& line : peer.connection.receiveLines())
                 peer.backlog.push_back(std::move(line));
+            overrun = peer.connection.lastReceiveFilled();
         }
+        bool stays = true;
         for (size_t handled = 0; handled < MAX_LINES_PER_PASS && !m_peers[i].backlog.empty(); ++handled) {
             std::string line = std::move(m_peers[i].backlog.front());
             m_peers[i].backlog.pop_front();
-            if (!handleLine(i, line))
+            stays = handleLine(i, line);
+            if (!stays)
                 break;
         }
+        if (!stays)
+            continue;
+        ServerPeer& served = m_peers[i];
+        overrun = overrun || !served.backlog.empty();
+        served.overrunPasses = overrun ? served.overrunPasses + 1 : 0;
+        if (served.overrunPasses >= FLOOD_DROP_PASSES)
+            removePeer(i, EXIT_FLOODED);
     }
 }
 
@@ -291,6 +375,13 @@ bool GameServer::handleLine(size_t position, const std::string& line)
     // usual way, so nothing holding one is handled or passed on (a received line never
     // holds "\n").
     const bool holdsReturn = line.find('\r') != std::string::npos;
+    // Chat beyond the sender's rate is dropped before it is handled: counted, not
+    // logged line by line.
+    if (split.command == CMD_TALK && !holdsReturn && !m_peers[position].chat.admit()) {
+        logDrop(sender, "TALK line beyond " + std::to_string(CHAT_BURST_LINES) + " at once or " +
+                            std::to_string(1000 / CHAT_LINE_INTERVAL_MS) + " a second: not handled");
+        return true;
+    }
     // A "PART" ends the link: what its last second held back is counted before it.
     if (split.command == CMD_PART && !holdsReturn)
         sender.writePendingDropSummary();
@@ -326,7 +417,7 @@ bool GameServer::handleShip(size_t position, const std::string& payload, const s
         logDrop(sender, "SHIP line of " + std::to_string(line.size()) + " bytes: too long to relay");
         return true;
     }
-    sendToAllBut(position, CMD_SHIP, relayed);
+    relay(position, false, CMD_SHIP, relayed);
     sender.countActivity(true);
     return true;
 }
@@ -344,7 +435,7 @@ bool GameServer::handlePlun(size_t position, const std::string& payload, const s
         logDrop(sender, "PLUN line of " + std::to_string(line.size()) + " bytes: too long to relay");
         return true;
     }
-    sendToAllBut(position, CMD_PLUN, payload);
+    relay(position, false, CMD_PLUN, payload);
     if (m_plunderBytes + payload.size() + 1 > PLUNDER_LIST_MAX_BYTES) {
         logDrop(sender, "PLUN payload not kept for the replay: the game's plunder list is full");
     } else {
@@ -356,7 +447,7 @@ bool GameServer::handlePlun(size_t position, const std::string& payload, const s
 
 bool GameServer::handleTalk(size_t position, const std::string& payload, const std::string&)
 {
-    sendToAll(CMD_TALK, idPayload(m_peers[position].connection.id(), payload.substr(0, TALK_TEXT_MAX)));
+    relay(position, true, CMD_TALK, idPayload(m_peers[position].connection.id(), payload.substr(0, TALK_TEXT_MAX)));
     return true;
 }
 
@@ -367,7 +458,7 @@ bool GameServer::handleVict(size_t position, const std::string&, const std::stri
         logDrop(sender, "VICT from a connection that has not joined");
         return true;
     }
-    sendToAllBut(position, CMD_VICT, idPayload(sender.id()));
+    relay(position, false, CMD_VICT, idPayload(sender.id()));
     m_restartRequested = true;
     return true;
 }

@@ -4,6 +4,14 @@
 // connection in passes 50 ms apart; the handling of one received line is a plain call
 // (GameServer::handleLine) that tests and the fuzzer drive without sockets.
 //
+// Under a flood the server keeps serving those who play: what one sender's relays may
+// have waiting in any one recipient's out-buffer is bounded (RELAY_SHARE_BYTES), so
+// that all of them together stay within what the recipient's flushes drain; chat is
+// limited per sender (CHAT_BURST_LINES, CHAT_LINE_INTERVAL_MS); and a peer that sends
+// more than the server takes from it, pass after pass (FLOOD_DROP_PASSES), is dropped,
+// so that no backlog outlives its sender. Every such drop is a record of the sender's
+// connection in the log, rate-limited like the other drops.
+//
 // The loop reads time only through a ServerClock (wall-clock seconds and millisecond
 // ticks): runServer passes the real one, tests run passes (ServerLoop::runPass) on a
 // fake one, and every rule that waits (the countdown, the new game, the inactivity
@@ -37,13 +45,51 @@ const size_t MAX_LINES_PER_PASS = 4;
 // Bytes of "PLUN" payloads kept for the replay to joiners in one game (far more than
 // a game produces); payloads beyond are still relayed but not kept.
 const size_t PLUNDER_LIST_MAX_BYTES = 64 * 1024;
+// Bytes of one sender's relayed lines that may wait in one recipient's out-buffer; a
+// relay beyond is not queued to that recipient. One chunk: any line fits into an empty
+// share, a sender that plays never has more than a line or two waiting, and 31 full
+// shares leave in 31 passes (under two seconds).
+const size_t RELAY_SHARE_BYTES = NET_SEND_CHUNK;
+// Chat lines one sender may have relayed at once, and then one per interval: far
+// above anyone's typing, far below a flood. A line beyond is dropped unhandled.
+const int CHAT_BURST_LINES = 6;
+const uint32_t CHAT_LINE_INTERVAL_MS = 250;
+// Passes in a row in which a peer gave more than the server took (lines left for
+// later, or a receive that filled its buffer) before it is dropped: about five
+// seconds. No client does it for more than a pass or two (it sends a chunk a frame at
+// most, and people play far slower), and bytes the server leaves unread would keep a
+// sender that has gone relayed for as long as they last.
+const int FLOOD_DROP_PASSES = 100;
 // Log-only command of a received line that was dropped or ignored, with the reason.
 const char* const CMD_DROP = "DROP";
+// Log-only command of a sender's warning about a chunk for that connection.
+const char* const CMD_WARN = "WARN";
 
-// One accepted connection and the received lines it has not had handled yet.
+// Lines let through at a rate, on the tick seam: a burst at first, then one per
+// interval; credit builds up again while none come, up to the burst.
+class LineRateLimit {
+public:
+    LineRateLimit(int burst, uint32_t intervalMs);
+    // True when a line may pass now (it takes its credit).
+    bool admit();
+
+private:
+    uint32_t m_intervalMs;
+    uint32_t m_capacityMs;
+    uint32_t m_creditMs;
+    uint32_t m_lastTicks;
+};
+
+// One accepted connection, the received lines it has not had handled yet, and what
+// the flood rules keep of it.
 struct ServerPeer {
+    explicit ServerPeer(const Connection& accepted);
+
     Connection connection;
     std::deque<std::string> backlog;
+    // Passes in a row in which it gave more than the server took.
+    int overrunPasses = 0;
+    LineRateLimit chat;
 };
 
 class GameServer {
@@ -72,8 +118,14 @@ public:
     void sendTo(Connection& recipient, const std::string& command, const std::string& payload);
     void sendToAll(const std::string& command, const std::string& payload);
     void sendToAllBut(size_t position, const std::string& command, const std::string& payload);
+    // A line of the sender at `position` to every other connection, and to the sender
+    // too when `toSender`, logged once: queued on the sender's behalf, and not to a
+    // recipient where it would take the sender past RELAY_SHARE_BYTES (how many such
+    // recipients there were is a drop record of the sender).
+    void relay(size_t position, bool toSender, const std::string& command, const std::string& payload);
     // Receives from every connection, last to first, and handles at most
-    // MAX_LINES_PER_PASS of its lines.
+    // MAX_LINES_PER_PASS of its lines; drops a peer that has given more than that for
+    // FLOOD_DROP_PASSES passes in a row.
     void processIncoming();
     // Handles one received line of the connection at that position. False when the
     // connection was removed (it left, or was refused).
@@ -98,6 +150,9 @@ private:
         // Silent too long, or its flush failed: "DEAD" logged, closed at once; the
         // others hear "PART" only when it had joined.
         EXIT_DROPPED,
+        // As EXIT_DROPPED, with the reason logged first: it sent more than the server
+        // takes, pass after pass.
+        EXIT_FLOODED,
         // It sent "PART": closed at once, "PART" to all.
         EXIT_PARTED,
         // Kicked at a new game: its "KICK" goes out before it is closed, then the

@@ -52,6 +52,15 @@ std::string readFile(const std::string& path)
 
 void sleepMs(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
+sockaddr_in serverAddress()
+{
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(TEST_SERVER_PORT);
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    return address;
+}
+
 }  // namespace
 
 void setHarnessReporter(const HarnessReporter& reporter) { g_reporter = reporter; }
@@ -190,7 +199,7 @@ long ServerProcess::statusValue(const std::string& key) const
 }
 
 TestClient::TestClient()
-    : m_fd(-1), m_receiveBuffer(0), m_reading(true), m_peerClosed(false), m_answerPings(true), m_pings(0),
+    : m_fd(-1), m_connectingFd(-1), m_receiveBuffer(0), m_reading(true), m_peerClosed(false), m_answerPings(true), m_pings(0),
       m_unscrambleState(SCRAMBLE_START_STATE), m_cursor(0)
 {
     liveClients().push_back(this);
@@ -211,10 +220,7 @@ bool TestClient::connect()
             return false;
         if (m_receiveBuffer > 0)
             setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &m_receiveBuffer, sizeof(m_receiveBuffer));
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_port = htons(TEST_SERVER_PORT);
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        sockaddr_in address = serverAddress();
         if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0) {
             int one = 1;
             setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof(one));
@@ -228,11 +234,53 @@ bool TestClient::connect()
     return false;
 }
 
+bool TestClient::startConnect()
+{
+    close();
+    int fd = socket(AF_INET, SOCK_STREAM, 0);
+    if (fd < 0)
+        return false;
+    if (m_receiveBuffer > 0)
+        setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &m_receiveBuffer, sizeof(m_receiveBuffer));
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
+    sockaddr_in address = serverAddress();
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0 && errno != EINPROGRESS) {
+        ::close(fd);
+        return false;
+    }
+    m_connectingFd = fd;
+    return true;
+}
+
+bool TestClient::connectPending()
+{
+    if (m_connectingFd < 0)
+        return false;
+    pollfd entry{m_connectingFd, POLLOUT, 0};
+    if (::poll(&entry, 1, 0) == 0)
+        return true;
+    int error = 0;
+    socklen_t size = sizeof(error);
+    getsockopt(m_connectingFd, SOL_SOCKET, SO_ERROR, &error, &size);
+    if (error != 0) {
+        ::close(m_connectingFd);
+    } else {
+        int one = 1;
+        setsockopt(m_connectingFd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof(one));
+        m_fd = m_connectingFd;
+    }
+    m_connectingFd = -1;
+    return false;
+}
+
 void TestClient::close()
 {
     if (m_fd >= 0)
         ::close(m_fd);
     m_fd = -1;
+    if (m_connectingFd >= 0)
+        ::close(m_connectingFd);
+    m_connectingFd = -1;
 }
 
 bool TestClient::sendText(const std::string& lines)
@@ -255,11 +303,13 @@ bool TestClient::sendText(const std::string& lines)
     return sent == bytes.size();
 }
 
-size_t TestClient::sendRawNow(const std::string& bytes)
+size_t TestClient::sendRawNow(const char* bytes, size_t size)
 {
     if (m_fd < 0)
         return 0;
-    ssize_t n = ::send(m_fd, bytes.data(), bytes.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+    ssize_t n = ::send(m_fd, bytes, size, MSG_NOSIGNAL | MSG_DONTWAIT);
+    if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)
+        m_peerClosed = true;
     return n > 0 ? static_cast<size_t>(n) : 0;
 }
 
@@ -275,8 +325,12 @@ void TestClient::poll()
             m_peerClosed = true;
             break;
         }
-        if (n < 0)
+        if (n < 0) {
+            // A reset: the server closed the connection with bytes of ours unread.
+            if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)
+                m_peerClosed = true;
             break;
+        }
         std::string text = unscrambleStream(std::string(buffer, static_cast<size_t>(n)), m_unscrambleState);
         m_tail += text;
         size_t start = 0;
@@ -409,4 +463,94 @@ std::string shipPayload(int salt)
 {
     return std::to_string(salt) + ".125 -" + std::to_string(salt) + ".500 12.000 -110000.000 1 0 2 0 3 " +
            std::to_string(salt % 7);
+}
+
+namespace {
+
+// Bytes of one flood burst: far more than a socket takes at once.
+const size_t FLOOD_BURST_BYTES = 64 * 1024;
+const size_t FLOOD_CHAT_LENGTH = 120;
+// The flood's ship payloads start at this salt, far from any a scenario's honest
+// captains use, so that nobody takes a flooder's ship for one of theirs.
+const int FLOOD_SHIP_SALT = 1000000;
+
+std::string floodLines(FloodingCaptain::Kind kind)
+{
+    const std::string chat = "TALK " + std::string(FLOOD_CHAT_LENGTH, 'f');
+    std::string lines;
+    for (int i = 0; lines.size() < FLOOD_BURST_BYTES; ++i) {
+        const bool ship = kind == FloodingCaptain::FLOOD_SHIPS || (kind == FloodingCaptain::FLOOD_MIXED && i % 2 == 0);
+        lines += (ship ? "SHIP " + shipPayload(FLOOD_SHIP_SALT + i) : chat) + "\n";
+    }
+    return lines;
+}
+
+}  // namespace
+
+FloodingCaptain::FloodingCaptain(Kind kind)
+    : m_rejoining(true), m_joined(false), m_lines(floodLines(kind)), m_burst(scrambleText(m_lines)), m_offset(0),
+      m_connections(0), m_sent(0)
+{
+}
+
+bool FloodingCaptain::startConnection()
+{
+    m_client.reset(new TestClient);
+    // What it is sent is read and forgotten.
+    m_client->setLineHandler([](const std::string&, int64_t) {});
+    m_joined = false;
+    m_offset = 0;
+    return m_client->startConnect();
+}
+
+bool FloodingCaptain::step()
+{
+    if (!m_client || (m_client->closedByPeer() && m_rejoining) ||
+        (!m_joined && !m_client->connectPending() && !m_client->connected())) {
+        if (!startConnection())
+            return false;
+    }
+    if (!m_joined) {
+        if (m_client->connectPending() || !m_client->connected())
+            return true;
+        ++m_connections;
+        const std::string join = scrambleText("JOIN 329\n");
+        if (m_client->sendRawNow(join) != join.size())
+            return false;
+        m_joined = true;
+    }
+    if (m_client->closedByPeer())
+        return true;
+    for (int sends = 0; sends < 64; ++sends) {
+        const size_t taken = m_client->sendRawNow(m_burst.data() + m_offset, m_burst.size() - m_offset);
+        if (taken == 0)
+            break;
+        m_sent += taken;
+        m_offset = (m_offset + taken) % m_burst.size();
+    }
+    return true;
+}
+
+bool FloodingCaptain::sendLast(const std::string& line, int timeoutMs)
+{
+    if (!m_client || !m_joined || !m_client->connected())
+        return false;
+    // The rest of the line in hand first, so that the last one arrives whole. A flood
+    // fills the socket: the bytes go in as the server reads.
+    const size_t end = m_lines.find('\n', m_offset);
+    const std::string bytes = m_burst.substr(m_offset, end + 1 - m_offset) + scrambleText(line + "\n");
+    const int64_t giveUp = nowMs() + timeoutMs;
+    size_t sent = 0;
+    while (sent < bytes.size() && nowMs() < giveUp && !m_client->closedByPeer()) {
+        sent += m_client->sendRawNow(bytes.data() + sent, bytes.size() - sent);
+        pumpClients(1);
+    }
+    m_offset = 0;
+    return sent == bytes.size();
+}
+
+void FloodingCaptain::close()
+{
+    if (m_client)
+        m_client->close();
 }

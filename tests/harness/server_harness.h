@@ -15,6 +15,7 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -86,20 +87,27 @@ public:
 
     // Connects to the server (a few tries); false when it cannot.
     bool connect();
+    // Starts to connect without waiting (the server may be slow to take it in); false
+    // when no socket could be made.
+    bool startConnect();
+    // After startConnect: true while the connect is under way. Once it has finished,
+    // false, and connected() tells whether it succeeded.
+    bool connectPending();
     // Before connect: the socket's receive buffer in bytes (0: the system's), so that a
     // client that stops reading fills up soon.
     void setReceiveBuffer(int bytes) { m_receiveBuffer = bytes; }
     // Off: poll() reads nothing any more, as from a peer that stopped reading.
     void setReading(bool reading) { m_reading = reading; }
     bool connected() const { return m_fd >= 0; }
-    // True once the server has closed the connection.
+    // True once the server has closed the connection (or reset it).
     bool closedByPeer() const { return m_peerClosed; }
 
     // Scrambles whole lines and sends them (waits, bounded, while the socket is full).
     bool sendText(const std::string& lines);
     bool sendLine(const std::string& line) { return sendText(line + "\n"); }
     // As many raw bytes as the socket takes without waiting; the count sent.
-    size_t sendRawNow(const std::string& bytes);
+    size_t sendRawNow(const std::string& bytes) { return sendRawNow(bytes.data(), bytes.size()); }
+    size_t sendRawNow(const char* bytes, size_t size);
 
     // Reads what has arrived; "PING" is answered with "PONG" unless answering is off.
     void poll();
@@ -134,7 +142,10 @@ public:
     void close();
 
 private:
+    // The socket once connected (non-blocking), else -1.
     int m_fd;
+    // A socket whose connect is under way, else -1.
+    int m_connectingFd;
     int m_receiveBuffer;
     bool m_reading;
     bool m_peerClosed;
@@ -166,3 +177,52 @@ struct JoinedClient {
 
 // "SHIP" payload as a client writes it.
 std::string shipPayload(int salt);
+
+// A hostile captain: connects and joins, then sends its lines as fast as its socket
+// takes them, reads (and forgets) what it is sent, and connects and joins again
+// whenever the server drops it. Driven by step(), as often as the scenario can.
+class FloodingCaptain {
+public:
+    enum Kind {
+        // Chat lines of 120 characters.
+        FLOOD_CHAT,
+        // A ship report and a chat line in turn.
+        FLOOD_MIXED,
+        // Ship reports only.
+        FLOOD_SHIPS,
+    };
+    explicit FloodingCaptain(Kind kind);
+    FloodingCaptain(const FloodingCaptain&) = delete;
+    FloodingCaptain& operator=(const FloodingCaptain&) = delete;
+
+    // Sends what the socket takes now; when the server has dropped it, connects and
+    // joins again (unless rejoining is off). False when it cannot connect.
+    bool step();
+    void setRejoining(bool rejoin) { m_rejoining = rejoin; }
+    // Sends a last line after the rest of the flood's line in hand, waiting (at most
+    // timeoutMs) while the socket is full; false when not all of it went in.
+    bool sendLast(const std::string& line, int timeoutMs);
+    // Closes its socket, without a "PART".
+    void close();
+    // The current connection.
+    TestClient& client() { return *m_client; }
+    // Times it connected, and bytes the sockets took.
+    int connections() const { return m_connections; }
+    uint64_t bytesSent() const { return m_sent; }
+
+private:
+    // Starts a connection (and its join, once it is up); false when it cannot.
+    bool startConnection();
+
+    bool m_rejoining;
+    // The current connection has been taken in and its "JOIN" sent.
+    bool m_joined;
+    std::unique_ptr<TestClient> m_client;
+    // Whole lines, plain and scrambled: they scramble the same wherever they stand, so
+    // the flood sends them round and round, from where the socket last stopped taking.
+    std::string m_lines;
+    std::string m_burst;
+    size_t m_offset;
+    int m_connections;
+    uint64_t m_sent;
+};

@@ -147,6 +147,58 @@ TEST(ConnectionQueue, TheLatestLineTakesTheWaitingOnesPlace)
     EXPECT_EQ(behind.outBuffer(), "PONG\n" + std::string(400, 'b') + "\nSHIP 77\nD\n");
 }
 
+// Lines queued on behalf of another connection count as that source's until a flush
+// takes them, wherever lines queued ahead or a replaced latest line move them; a
+// source that goes can be forgotten (its lines still leave) or have its lines taken out.
+TEST(ConnectionQueue, RelayedLinesCountAsTheirSourcesUntilAFlushTakesThem)
+{
+    Connection connection;
+    connection.queueLatest("SHIP", "1");
+    connection.queueCommandFrom(3, "TALK", "3 hi");
+    connection.queueCommandFrom(4, "SHIP", "4 x");
+    connection.queueAhead("PONG");
+    connection.queueLatest("SHIP", "123456");
+    connection.queueCommandFrom(3, "TALK", "3 again");
+    connection.queueCommandFrom(-1, "TALK", "-1 uncounted");
+    EXPECT_EQ(connection.outBuffer(), "PONG\nSHIP 123456\nTALK 3 hi\nSHIP 4 x\nTALK 3 again\nTALK -1 uncounted\n");
+    EXPECT_EQ(connection.waitingBytesFrom(3), 10u + 13u);
+    EXPECT_EQ(connection.waitingBytesFrom(4), 9u);
+    EXPECT_EQ(connection.waitingBytesFrom(-1), 0u);
+    EXPECT_EQ(connection.waitingBytesFrom(7), 0u);
+
+    // Taken out, the other lines keep their order and the latest line its place.
+    connection.dropLinesFrom(4);
+    connection.queueLatest("SHIP", "9");
+    EXPECT_EQ(connection.outBuffer(), "PONG\nSHIP 9\nTALK 3 hi\nTALK 3 again\nTALK -1 uncounted\n");
+    EXPECT_EQ(connection.waitingBytesFrom(4), 0u);
+    EXPECT_EQ(connection.waitingBytesFrom(3), 23u);
+    connection.forgetSource(3);
+    EXPECT_EQ(connection.waitingBytesFrom(3), 0u);
+    EXPECT_NE(connection.outBuffer().find("TALK 3 again"), std::string::npos);
+
+    // Behind a chunk's worth of lines a source's line waits until the flush that takes
+    // it (without a socket, a flush still takes its chunk).
+    Connection behind;
+    behind.queueLine(std::string(450, 'a'));
+    behind.queueCommandFrom(5, "TALK", std::string(100, 'b'));
+    behind.queueCommandFrom(5, "SHIP", "5");
+    EXPECT_EQ(behind.waitingBytesFrom(5), 106u + 7u);
+    behind.flush();
+    EXPECT_EQ(behind.waitingBytesFrom(5), 106u + 7u);
+    behind.flush();
+    EXPECT_EQ(behind.waitingBytesFrom(5), 0u);
+    EXPECT_EQ(behind.outBuffer(), "");
+
+    // A buffer given up for a peer that stopped reading takes the counts with it.
+    Connection stuck;
+    while (stuck.outBuffer().size() <= NET_MAX_QUEUED_BYTES)
+        stuck.queueCommandFrom(6, "TALK", std::string(400, 'c'));
+    EXPECT_FALSE(stuck.flush());
+    EXPECT_EQ(stuck.waitingBytesFrom(6), 0u);
+    stuck.queueCommandFrom(6, "SHIP", "6");
+    EXPECT_EQ(stuck.waitingBytesFrom(6), 7u);
+}
+
 TEST(ConnectionWithoutSocket, HasNoIdNoAddressAndSendsNothing)
 {
     Connection connection;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "net/connection.h"
+#include "net/drop_log.h"
 #include "net/scrambler.h"
 #include "tests/net/net_test_support.h"
 #include "world/util/clock.h"
@@ -290,4 +291,47 @@ TEST(SenderEnvelope, WithoutALinkIsDropped)
 {
     EXPECT_FALSE(startEnvelope(new NetworkEnvelope{nullptr, "PING\n"}));
     EXPECT_EQ(activeSenderCount(), 0);
+}
+
+// With a warning writer (the server's), a link's warnings are a handful a second in
+// full and a count of the rest: the count of a second that is over comes before the
+// next warning, what is held back when the owner asks (the link's end), and what
+// came after that when the link goes. Without one (the client's), each is a plain line.
+TEST(SenderWarnings, ThroughAWriterAHandfulASecondAndEveryCountWritten)
+{
+    g_testTicks = 70000;
+    setTickSource(testTicks);
+    std::vector<std::string> written;
+    {
+        SendLink link(nullptr);
+        link.setWarningWriter([&written](const std::string& text) { written.push_back(text); });
+        for (int i = 0; i < DROP_LOG_BURST + 15; ++i)
+            link.warn("warning " + std::to_string(i));
+        g_testTicks += DROP_LOG_WINDOW_MS;
+        link.warn("next second");
+        for (int i = 0; i < DROP_LOG_BURST + 2; ++i)
+            link.warn("more");
+        link.writePendingWarningSummary();
+        link.warn("after the end");
+    }
+    std::vector<std::string> expected;
+    for (int i = 0; i < DROP_LOG_BURST; ++i)
+        expected.push_back("warning " + std::to_string(i));
+    expected.push_back(senderWarningSummaryText(15));
+    expected.push_back("next second");
+    expected.insert(expected.end(), DROP_LOG_BURST - 1, "more");
+    expected.push_back(senderWarningSummaryText(3));
+    expected.push_back(senderWarningSummaryText(1));
+    EXPECT_EQ(written, expected);
+    EXPECT_EQ(senderWarningSummaryText(15), "15 more sender warnings in the last second");
+
+    testing::internal::CaptureStdout();
+    {
+        SendLink link(nullptr);
+        for (int i = 0; i < DROP_LOG_BURST + 2; ++i)
+            link.warn("plain");
+    }
+    const std::string output = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(countOccurrences(output, "plain\n"), static_cast<size_t>(DROP_LOG_BURST + 2));
+    setTickSource(nullptr);
 }

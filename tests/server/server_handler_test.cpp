@@ -2,8 +2,12 @@
 // queued where, for the cases a black-box client cannot set up or see.
 #include <gtest/gtest.h>
 
+#include <memory>
+
+#include "net/drop_log.h"
 #include "net/names.h"
 #include "net/server.h"
+#include "tests/support/log_capture.h"
 
 namespace {
 
@@ -113,4 +117,26 @@ TEST(PlunderReplay, BatchesHoldTenEntriesAndFitOneChunk)
     }
     // An entry that could never fit is left out of the replay.
     EXPECT_EQ(plunderReplayBatches({std::string(507, '1'), "42"}), std::vector<std::string>{"42"});
+}
+
+// A copy of a peer's connection kept elsewhere may outlive the server that removed the
+// peer: what it writes later (the summary of drops it still counts) no longer goes
+// through the server, but as a plain line.
+TEST(ServerPeerRemoval, ACopyOfARemovedPeerWritesNothingThroughTheServerOnceItIsGone)
+{
+    std::unique_ptr<GameServer> server(new GameServer);
+    server->setLogging(false);
+    server->addConnection(Connection());
+    Connection copy = server->connection(0);
+    ASSERT_FALSE(server->handleLine(0, "PART"));
+    ASSERT_EQ(server->connectionCount(), 0u);
+    server.reset();
+
+    testsupport::LogCapture capture;
+    for (int i = 0; i < DROP_LOG_BURST + 3; ++i)
+        copy.logReceivedDrop("late drop");
+    copy.close();
+    const std::vector<std::string> lines = capture.lines();
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back(), dropSummaryText(3));
 }

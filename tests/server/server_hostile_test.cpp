@@ -15,6 +15,9 @@
 namespace {
 
 const int WAIT_MS = 5000;
+// The honest pair's pace: a line every quarter second between them, each speaker's
+// well within the server's chat rate.
+const int HONEST_CHAT_INTERVAL_MS = 250;
 // Resident memory the server may gain over a hostile run.
 const long RSS_GROWTH_LIMIT_KB = 32 * 1024;
 
@@ -32,14 +35,26 @@ bool sawEver(const TestClient& client, const std::string& prefix)
 struct HonestPair {
     JoinedClient a, b;
     int sent = 0;
+    int64_t lastSent = 0;
 
     bool join() { return a.join() && b.join() && a.client.waitFor("JOIN ", WAIT_MS).size() > 0; }
 
+    // The next line once its time has come, waiting for it.
     void chat()
     {
+        pumpUntil([this] { return nowMs() - lastSent >= HONEST_CHAT_INTERVAL_MS; }, HONEST_CHAT_INTERVAL_MS + 1000);
+        chatIfDue();
+    }
+
+    // The next line if its time has come.
+    void chatIfDue()
+    {
+        if (nowMs() - lastSent < HONEST_CHAT_INTERVAL_MS)
+            return;
         JoinedClient& speaker = sent % 2 == 0 ? a : b;
         ASSERT_TRUE(speaker.client.sendLine("TALK line " + std::to_string(sent)));
         ++sent;
+        lastSent = nowMs();
     }
 
     bool isHonestChat(const std::string& line) const
@@ -124,7 +139,7 @@ TEST(ServerHostile, RandomBytesFromOnePeerLeaveTheOthersChatIntact)
         for (char& c : bytes)
             c = static_cast<char>(random() & 0xff);
         sent += garbage.sendRawNow(bytes);
-        honest.chat();
+        honest.chatIfDue();
         pumpClients(40);
     }
     honest.expectComplete();
@@ -268,7 +283,7 @@ TEST(ServerHostile, FloodsOfPingTalkAndJoinLeaveHonestPlayersServed)
                 sent += n;
                 offset = (offset + n) % bytes.size();
             }
-            honest.chat();
+            honest.chatIfDue();
             pumpClients(20);
         }
         EXPECT_GT(sent, 0u);

@@ -8,6 +8,7 @@
 #include "tests/harness/server_harness.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/log_record.h"
+#include "tests/support/sdl_events.h"
 
 namespace {
 
@@ -18,6 +19,8 @@ const std::string FORGED_KICK_TEXT = "hi\r2026/12/15 21:50:01 [ID#  0] (127.0.0.
 const std::string FORGED_KICK_WRITTEN = "hi\\x0d2026/12/15 21:50:01 [ID#  0] (127.0.0.1) >> KICK Inactivity";
 
 struct ServerLogEscaping : ::testing::Test {
+    // Chat goes at a typist's pace: a line per chat interval of this clock.
+    testsupport::FakeClock clock;
     GameServer server;
     testsupport::LogCapture capture;
 
@@ -64,6 +67,7 @@ TEST_F(ServerLogEscaping, ChatIsLoggedEscapedAndRelayedByteForByte)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
+        clock.advance(CHAT_LINE_INTERVAL_MS);
         size_t before = out(1).size();
         ASSERT_TRUE(server.handleLine(0, "TALK " + c.text));
         EXPECT_EQ(takeLogged(), (std::vector<std::string>{" [ID# -1]    (Disconnected)  >> TALK " + c.written,

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "net/drop_log.h"
+#include "net/scrambler.h"
 #include "net/server.h"
 #include "net/server_log.h"
 #include "net/wire.h"
@@ -44,13 +45,14 @@ struct PassLine {
 
 std::ostream& operator<<(std::ostream& out, const PassLine& line) { return out << line.ms << ": " << line.text; }
 
-// The server's own records; a sender's warning (which the fake clock can provoke, a
-// send taking "long" while passes run on) is not one of them.
+// The records of the loop's rules; a sender's warning (which the fake clock can
+// provoke, a send taking "long" while passes run on) is not one of them.
 bool isServerRecord(const std::string& line)
 {
     const size_t mark = STAMP_LENGTH + LOG_CONNECTION_COLUMNS;
     return line.size() >= mark + 4 &&
-           (line.compare(mark, 4, LOG_RECEIVED_MARK) == 0 || line.compare(mark, 4, LOG_SENT_MARK) == 0);
+           (line.compare(mark, 4, LOG_RECEIVED_MARK) == 0 ||
+            (line.compare(mark, 4, LOG_SENT_MARK) == 0 && line.compare(mark + 4, 5, std::string(CMD_WARN) + " ") != 0));
 }
 
 std::string passLineText(const std::string& record)
@@ -313,6 +315,140 @@ TEST_F(ServerOnAFakeClock, UptimeNoticesComeEveryFifteenMinutesToTheMillisecond)
     for (uint32_t i = 0; i < 7; ++i)
         expected.push_back(PassLine{i * quarter, std::string("<< BROA Server online for ") + texts[i]});
     EXPECT_EQ(m_written, expected);
+}
+
+// One sender's relays wait at each recipient up to its share, and no further while
+// they wait: a recipient that has not flushed gets no more of them (each refusal a
+// drop record of the sender, rate-limited), while other senders still get in; once a
+// flush has taken them, the share is free again.
+TEST_F(ServerOnAFakeClock, ASendersRelaysWaitAtEachRecipientOnlyUpToItsShare)
+{
+    startLoop(true);
+    TestClient aClient, bClient, cClient;
+    const size_t a = connect(aClient), b = connect(bClient), c = connect(cClient);
+    ASSERT_FALSE(HasFailure());
+    for (size_t position : {a, b, c})
+        ASSERT_TRUE(m_server.handleLine(position, "JOIN 329"));
+    for (int i = 0; i < 10; ++i)
+        m_server.flushConnections();
+    const int32_t aId = m_server.connection(a).id(), bId = m_server.connection(b).id();
+    m_log.clear();
+
+    const std::string ship = "SHIP " + shipPayload(1);
+    const size_t relayed = ship.size() + 1 + std::to_string(aId).size() + 1;
+    const int SHIPS = 20;
+    for (int i = 0; i < SHIPS; ++i)
+        ASSERT_TRUE(m_server.handleLine(a, ship));
+    const size_t fitting = RELAY_SHARE_BYTES / relayed;
+    for (size_t recipient : {b, c}) {
+        EXPECT_EQ(m_server.connection(recipient).waitingBytesFrom(aId), fitting * relayed);
+        EXPECT_EQ(m_server.connection(recipient).outBuffer().size(), fitting * relayed);
+    }
+    // Every ship was handled and logged; the refusals are drop records of the sender.
+    EXPECT_EQ(m_log.linesWith(">> SHIP ").size(), static_cast<size_t>(SHIPS));
+    const std::vector<std::string> refusals = m_log.linesWith(">> DROP SHIP line not relayed to 2 captains");
+    EXPECT_EQ(refusals.size(), static_cast<size_t>(DROP_LOG_BURST));
+    for (const std::string& refusal : refusals)
+        EXPECT_NE(refusal.find("[ID#  " + std::to_string(aId) + "]"), std::string::npos) << refusal;
+
+    ASSERT_TRUE(m_server.handleLine(b, ship));
+    EXPECT_EQ(m_server.connection(c).waitingBytesFrom(bId), relayed);
+    for (int i = 0; i < 10; ++i)
+        m_server.flushConnections();
+    ASSERT_TRUE(m_server.handleLine(a, ship));
+    EXPECT_EQ(m_server.connection(b).waitingBytesFrom(aId), relayed);
+}
+
+// Chat from one sender: a burst at once, then a line per interval; a line beyond is
+// dropped before it is handled (a drop record, not a chat record), and nobody gets it.
+TEST_F(ServerOnAFakeClock, ChatBeyondTheSendersRateIsDroppedUnhandled)
+{
+    startLoop(true);
+    TestClient aClient, bClient;
+    const size_t a = connect(aClient), b = connect(bClient);
+    ASSERT_FALSE(HasFailure());
+    ASSERT_TRUE(m_server.handleLine(a, "JOIN 329"));
+    ASSERT_TRUE(m_server.handleLine(b, "JOIN 329"));
+    for (int i = 0; i < 10; ++i)
+        m_server.flushConnections();
+    m_log.clear();
+    const std::string aId = std::to_string(m_server.connection(a).id());
+
+    const int BEYOND = 3;
+    for (int i = 0; i < CHAT_BURST_LINES + BEYOND; ++i)
+        ASSERT_TRUE(m_server.handleLine(a, "TALK line " + std::to_string(i)));
+    g_fakeMs += CHAT_LINE_INTERVAL_MS - 1;
+    ASSERT_TRUE(m_server.handleLine(a, "TALK too soon"));
+    g_fakeMs += 1;
+    ASSERT_TRUE(m_server.handleLine(a, "TALK in time"));
+
+    std::string expected;
+    for (int i = 0; i < CHAT_BURST_LINES; ++i)
+        expected += "TALK " + aId + " line " + std::to_string(i) + "\n";
+    expected += "TALK " + aId + " in time\n";
+    EXPECT_EQ(m_server.connection(b).outBuffer(), expected);
+    EXPECT_EQ(m_server.connection(a).outBuffer(), expected);
+    EXPECT_EQ(m_log.linesWith(">> TALK ").size(), static_cast<size_t>(CHAT_BURST_LINES + 1));
+    EXPECT_EQ(m_log.linesWith(">> DROP TALK line beyond ").size(), static_cast<size_t>(BEYOND + 1));
+    EXPECT_TRUE(m_log.linesWith("too soon").empty());
+}
+
+// A peer that gives more than a pass takes, pass after pass, is dropped in the pass
+// that makes FLOOD_DROP_PASSES, with the reason before its end, and its relays still
+// waiting elsewhere go with it; a burst of lines that a few passes work off is not.
+TEST_F(ServerOnAFakeClock, APeerThatOutsendsThePassesIsDroppedAndABurstIsNot)
+{
+    startLoop(true);
+    TestClient honestClient, burstClient, flooderClient;
+    const size_t honest = connect(honestClient), burst = connect(burstClient), flooder = connect(flooderClient);
+    ASSERT_FALSE(HasFailure());
+    for (size_t position : {honest, burst, flooder})
+        ASSERT_TRUE(m_server.handleLine(position, "JOIN 329"));
+    const std::string flooderId = std::to_string(m_server.connection(flooder).id());
+    const std::string burstId = std::to_string(m_server.connection(burst).id());
+    // Forty keep-alive answers at once: ten passes' worth of lines.
+    std::string answers;
+    for (int i = 0; i < 40; ++i)
+        answers += "PONG\n";
+    ASSERT_TRUE(burstClient.sendText(answers));
+    // The flooder's ships, far more than the passes below read, kept topped up.
+    std::string ships;
+    while (ships.size() < 256 * 1024)
+        ships += "SHIP " + shipPayload(static_cast<int>(ships.size() % 97)) + "\n";
+    const std::string bytes = scrambleText(ships);
+    size_t offset = 0;
+    const auto topUp = [&] {
+        offset = (offset + flooderClient.sendRawNow(bytes.data() + offset, bytes.size() - offset)) % bytes.size();
+    };
+    // Until the flooder's first full receive, the passes find it within bounds.
+    m_written.clear();
+    topUp();
+    int passes = 0;
+    while (m_server.connectionCount() == 3 && passes < 3 * FLOOD_DROP_PASSES) {
+        topUp();
+        g_fakeMs += SERVER_LOOP_SLEEP_MS;
+        pass();
+        ++passes;
+    }
+    ASSERT_EQ(m_server.connectionCount(), 2u);
+    EXPECT_GE(passes, FLOOD_DROP_PASSES);
+    EXPECT_LE(passes, FLOOD_DROP_PASSES + 5);
+    std::vector<std::string> ends;
+    for (const PassLine& line : m_written) {
+        if (line.text.find("[" + flooderId + "] >> DEAD") == 0 || line.text.find(" passes in a row") != std::string::npos ||
+            line.text.find("<< PART ") == 0)
+            ends.push_back(line.text);
+        EXPECT_EQ(line.text.find("[" + burstId + "] >> D"), std::string::npos) << line;
+    }
+    const std::vector<std::string> expected = {
+        "[" + flooderId + "] >> DROP sent more than the server takes for " + std::to_string(FLOOD_DROP_PASSES) +
+            " passes in a row: dropped",
+        "[" + flooderId + "] >> DEAD ",
+        "<< PART " + flooderId,
+    };
+    EXPECT_EQ(ends, expected);
+    for (size_t position = 0; position < m_server.connectionCount(); ++position)
+        EXPECT_EQ(m_server.connection(position).outBuffer().find("SHIP " + flooderId + " "), std::string::npos);
 }
 
 TEST_F(ServerOnAFakeClock, PingsFollowTheLoopsClock)
