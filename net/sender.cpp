@@ -449,34 +449,23 @@ void SendLink::warn(const std::string& text)
         writer(text);
 }
 
-void SendLink::writeDueWarningSummary()
-{
-    SendWarningWriter writer;
-    int due = 0;
-    {
-        std::lock_guard<std::mutex> lock(m_warningMutex);
-        if (!m_warningWriter)
-            return;
-        writer = m_warningWriter;
-        due = m_warningLog.takeDueSummary();
-    }
-    if (due > 0)
-        writer(senderWarningSummaryText(due));
-}
+void SendLink::writeDueWarningSummary() { writeWarningSummary(false); }
 
-void SendLink::writePendingWarningSummary()
+void SendLink::writePendingWarningSummary() { writeWarningSummary(true); }
+
+void SendLink::writeWarningSummary(bool pendingToo)
 {
     SendWarningWriter writer;
-    int pending = 0;
+    int count = 0;
     {
         std::lock_guard<std::mutex> lock(m_warningMutex);
         if (!m_warningWriter)
             return;
         writer = m_warningWriter;
-        pending = m_warningLog.takePendingSummary();
+        count = pendingToo ? m_warningLog.takePendingSummary() : m_warningLog.takeDueSummary();
     }
-    if (pending > 0)
-        writer(senderWarningSummaryText(pending));
+    if (count > 0)
+        writer(senderWarningSummaryText(count));
 }
 
 bool SendLink::enqueue(NetworkEnvelope* envelope, bool& schedule)

@@ -73,8 +73,9 @@ class SendLink;
 class SenderPool;
 
 // Writes one warning line (or the count of those held back) about a link. Called on
-// sender threads and the main thread, one call at a time per link, possibly after the
-// link's connection has ended: it must refer to nothing that may be gone by then.
+// sender threads and on the main thread, at times on both at once, and possibly after
+// the link's connection has ended: it must be safe to call from any thread and refer
+// to nothing that may be gone by then.
 typedef std::function<void(const std::string& text)> SendWarningWriter;
 
 // One flushed, already scrambled chunk on its way to its link's socket.
@@ -135,6 +136,8 @@ private:
     // with the pool, else the link is handed over again by its next flush.
     bool keepScheduled();
     void closeSocketLocked();
+    // Writes the count of held-back warnings: those whose second is over, or all.
+    void writeWarningSummary(bool pendingToo);
     // close() with a send in progress: ends it if it has stalled, else bounds how long
     // the peer may leave its bytes untaken.
     void endSendOfClosedLinkLocked();

@@ -33,8 +33,12 @@ namespace {
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 // Long enough for the win and the new game; the normal build floods for minutes.
 const int FLOOD_MS = 50000;
+// A sanitizer keeps freed memory aside for a while (ASan's quarantine holds up to
+// 256 MB): the server's memory is bounded in the normal build's run.
+const bool MEMORY_CHECKED = false;
 #else
 const int FLOOD_MS = 120000;
+const bool MEMORY_CHECKED = true;
 #endif
 const int HONEST_CAPTAINS = 8;
 const int SHIP_INTERVAL_MS = 2000;
@@ -258,7 +262,9 @@ TEST_P(ServerUnderFlood, DropsNoHonestCaptainAndRelaysTheirLinesWithinThreeSecon
     // The flood was dropped at the server, in records of the flooders' connections,
     // and the server's memory stayed bounded.
     EXPECT_TRUE(server.running());
-    EXPECT_LT(server.statusValue("VmRSS") - rssBefore, RSS_GROWTH_LIMIT_KB);
+    if (MEMORY_CHECKED) {
+        EXPECT_LT(server.statusValue("VmRSS") - rssBefore, RSS_GROWTH_LIMIT_KB);
+    }
     size_t drops = 0;
     for (const std::string& line : lines) {
         EXPECT_TRUE(isRecord(line) && testsupport::isPrintableLogRecord(line)) << line;

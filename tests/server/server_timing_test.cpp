@@ -130,6 +130,20 @@ protected:
         return before;
     }
 
+    // Connects the clients (as connect does) and has each join, its join reply and the
+    // others' news of it flushed; their positions in the server's list.
+    std::vector<size_t> connectJoined(const std::vector<TestClient*>& clients)
+    {
+        std::vector<size_t> positions;
+        for (TestClient* client : clients)
+            positions.push_back(connect(*client));
+        for (size_t position : positions)
+            EXPECT_TRUE(m_server.handleLine(position, "JOIN 329"));
+        for (size_t chunks = 0; chunks < clients.size() * clients.size(); ++chunks)
+            m_server.flushConnections();
+        return positions;
+    }
+
     TickSource m_ticksBefore = nullptr;
     testsupport::LogCapture m_log;
     GameServer m_server;
@@ -325,12 +339,9 @@ TEST_F(ServerOnAFakeClock, ASendersRelaysWaitAtEachRecipientOnlyUpToItsShare)
 {
     startLoop(true);
     TestClient aClient, bClient, cClient;
-    const size_t a = connect(aClient), b = connect(bClient), c = connect(cClient);
+    const std::vector<size_t> positions = connectJoined({&aClient, &bClient, &cClient});
     ASSERT_FALSE(HasFailure());
-    for (size_t position : {a, b, c})
-        ASSERT_TRUE(m_server.handleLine(position, "JOIN 329"));
-    for (int i = 0; i < 10; ++i)
-        m_server.flushConnections();
+    const size_t a = positions[0], b = positions[1], c = positions[2];
     const int32_t aId = m_server.connection(a).id(), bId = m_server.connection(b).id();
     m_log.clear();
 
@@ -365,12 +376,9 @@ TEST_F(ServerOnAFakeClock, ChatBeyondTheSendersRateIsDroppedUnhandled)
 {
     startLoop(true);
     TestClient aClient, bClient;
-    const size_t a = connect(aClient), b = connect(bClient);
+    const std::vector<size_t> positions = connectJoined({&aClient, &bClient});
     ASSERT_FALSE(HasFailure());
-    ASSERT_TRUE(m_server.handleLine(a, "JOIN 329"));
-    ASSERT_TRUE(m_server.handleLine(b, "JOIN 329"));
-    for (int i = 0; i < 10; ++i)
-        m_server.flushConnections();
+    const size_t a = positions[0], b = positions[1];
     m_log.clear();
     const std::string aId = std::to_string(m_server.connection(a).id());
 
@@ -400,10 +408,9 @@ TEST_F(ServerOnAFakeClock, APeerThatOutsendsThePassesIsDroppedAndABurstIsNot)
 {
     startLoop(true);
     TestClient honestClient, burstClient, flooderClient;
-    const size_t honest = connect(honestClient), burst = connect(burstClient), flooder = connect(flooderClient);
+    const std::vector<size_t> positions = connectJoined({&honestClient, &burstClient, &flooderClient});
     ASSERT_FALSE(HasFailure());
-    for (size_t position : {honest, burst, flooder})
-        ASSERT_TRUE(m_server.handleLine(position, "JOIN 329"));
+    const size_t burst = positions[1], flooder = positions[2];
     const std::string flooderId = std::to_string(m_server.connection(flooder).id());
     const std::string burstId = std::to_string(m_server.connection(burst).id());
     // Forty keep-alive answers at once: ten passes' worth of lines.
