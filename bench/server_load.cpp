@@ -455,9 +455,17 @@ int runLoad(const LoadOptions& options, LoadSummary& summary)
                         static_cast<double>(seconds) / 4.0);
         std::printf("server threads blocked in a send, at most: %ld\n", summary.mostBlockedSends);
     }
-    bool goal = expected == got && p99 <= 110.0 && closedClients == 0;
-    std::printf("goal (nothing lost, p99 <= 110 ms, nobody dropped): %s\n", goal ? "met" : "NOT met");
-    summary.cpu = samples.empty() ? 0.0 : cpuSum / static_cast<double>(samples.size());
+    const double cpuMean = samples.empty() ? 0.0 : cpuSum / static_cast<double>(samples.size());
+    if (flooders.empty()) {
+        bool goal = expected == got && p99 <= 110.0 && closedClients == 0;
+        std::printf("goal (nothing lost, p99 <= 110 ms, nobody dropped): %s\n", goal ? "met" : "NOT met");
+    } else {
+        bool goal = expected == got && worst <= 3000 && closedClients == 0 && cpuMean < 50.0;
+        std::printf("goal under the flood (nothing lost, every relay within 3 s, nobody dropped, server under half "
+                    "a core): %s\n",
+                    goal ? "met" : "NOT met");
+    }
+    summary.cpu = cpuMean;
     summary.p50 = p50;
     summary.p99 = p99;
     summary.worst = static_cast<long long>(worst);

@@ -2,7 +2,8 @@
 // by the server's black-box tests, the client's tests against a real server and the
 // load scenario of the benchmarks: the real `quorvex --server` as a child process with
 // its log in a file, and clients that speak the scrambled line protocol to it on
-// 127.0.0.1:2009 over plain non-blocking sockets. A server asked for a scaled clock or
+// 127.0.0.1:2009 over plain non-blocking sockets, flooding captains among them (the
+// flood tests and the load scenario's floods). A server asked for a scaled clock or
 // for its sender counters is the test build of the program (QUORVEX_TEST_PROGRAM,
 // tests/program), since the shipped program reads no settings.
 //
