@@ -137,7 +137,8 @@ printf '\n==== clean runs under load (%s)\n' "$hog"
 for key in "${!runs[@]}"; do
     printf '%-14s %3d of %d\n' "$key" "${clean[$key]:-0}" "${runs[$key]}"
 done | sort
-failed_tests=$(cat "$logs"/*.log 2>/dev/null | failed_in - | sort | uniq -c | sort -rn)
+# No failure left a log when every run was clean: nothing to read is no failure.
+failed_tests=$(cat "$logs"/*.log 2>/dev/null | failed_in - | sort | uniq -c | sort -rn || true)
 if [ -n "$failed_tests" ]; then
     printf '\ntests that failed (times):\n%s\noutputs: %s\n' "$failed_tests" "$logs"
     exit 1

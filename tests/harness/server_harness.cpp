@@ -515,8 +515,11 @@ bool FloodingCaptain::step()
             return true;
         ++m_connections;
         const std::string join = scrambleText("JOIN 329\n");
-        if (m_client->sendRawNow(join) != join.size())
-            return false;
+        // A connection the server ends at once (a refusal) is tried again next step.
+        if (m_client->sendRawNow(join) != join.size()) {
+            m_client->close();
+            return true;
+        }
         m_joined = true;
     }
     if (m_client->closedByPeer())

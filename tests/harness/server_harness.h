@@ -197,7 +197,7 @@ public:
     FloodingCaptain& operator=(const FloodingCaptain&) = delete;
 
     // Sends what the socket takes now; when the server has dropped it, connects and
-    // joins again (unless rejoining is off). False when it cannot connect.
+    // joins again (unless rejoining is off). False when no socket can be made.
     bool step();
     void setRejoining(bool rejoin) { m_rejoining = rejoin; }
     // Sends a last line after the rest of the flood's line in hand, waiting (at most
