@@ -104,8 +104,7 @@ Connection::Connection(TCPsocket socket)
 
 void Connection::close()
 {
-    writePendingDropSummary();
-    writePendingWarningSummary();
+    writePendingSummaries();
     if (m_shared->link)
         m_shared->link->close();
     m_shared->releaseId();
@@ -113,8 +112,7 @@ void Connection::close()
 
 void Connection::closeAfterSending()
 {
-    writePendingDropSummary();
-    writePendingWarningSummary();
+    writePendingSummaries();
     if (m_shared->link)
         m_shared->link->closeAfterSending();
     m_shared->releaseId();
@@ -122,8 +120,7 @@ void Connection::closeAfterSending()
 
 void Connection::closeSocket()
 {
-    writePendingDropSummary();
-    writePendingWarningSummary();
+    writePendingSummaries();
     if (m_shared->link)
         m_shared->link->close();
 }
@@ -375,6 +372,7 @@ bool Connection::sendRaw(const std::string& chunk)
 
 std::string Connection::receiveAvailable()
 {
+    m_shared->lastReceiveBytes = 0;
     TCPsocket sock = socket();
     if (!sock)
         return "";
@@ -382,7 +380,6 @@ std::string Connection::receiveAvailable()
     if (!set)
         return "";
     std::string text;
-    m_shared->lastReceiveBytes = 0;
     SDLNet_TCP_AddSocket(set, sock);
     if (SDLNet_CheckSockets(set, 0) > 0 && SDLNet_SocketReady(sock)) {
         char buffer[NET_RECV_CHUNK];
@@ -463,8 +460,9 @@ void Connection::setSendWarningWriter(SendWarningWriter writer)
         m_shared->link->setWarningWriter(std::move(writer));
 }
 
-void Connection::writePendingWarningSummary() const
+void Connection::writePendingSummaries() const
 {
+    writePendingDropSummary();
     if (m_shared->link)
         m_shared->link->writePendingWarningSummary();
 }

@@ -64,8 +64,8 @@ public:
     // the chunks already flushed have gone out. Its id is then free again.
     ~Connection() = default;
 
-    // Each of the three closes first writes the summary of the drop lines still held
-    // back (writePendingDropSummary), while the link still names its peer.
+    // Each of the three closes first writes the summaries still held back
+    // (writePendingSummaries), while the link still names its peer.
     // Closes the socket (waiting chunks are dropped) and frees the id.
     void close();
     // Frees the id at once but lets the chunks already flushed go out before the socket
@@ -167,9 +167,10 @@ public:
     // plain line. Shared by every copy; it outlives the connection while chunks drain,
     // so it must not refer to the owner.
     void setSendWarningWriter(SendWarningWriter writer);
-    // Writes the summary of the sender warnings held back so far (see
-    // writePendingDropSummary); those that come later are summed up when the link ends.
-    void writePendingWarningSummary() const;
+    // Writes both summaries held back so far, the drop lines' and the sender warnings':
+    // for an owner about to record the end of the link. Sender warnings that come
+    // later are summed up when the link ends.
+    void writePendingSummaries() const;
 
     // "a.b.c.d", "Disconnected" without a socket, "Unknown" without a peer address.
     std::string peerAddressText() const;

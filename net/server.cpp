@@ -259,8 +259,7 @@ void GameServer::removePeer(size_t position, PeerExit exit)
             peer.connection.forgetSource(leaving.id());
     }
     // What the link's last second held back is counted before the record of its end.
-    leaving.writePendingDropSummary();
-    leaving.writePendingWarningSummary();
+    leaving.writePendingSummaries();
     switch (exit) {
     case EXIT_FLOODED:
         logMessage(&leaving, true, CMD_DROP,

@@ -49,18 +49,10 @@ const int64_t RELAY_LIMIT_MS = 3000;
 // After the flood, for the last relays to arrive.
 const int DRAIN_MS = 5000;
 const long RSS_GROWTH_LIMIT_KB = 32 * 1024;
-const size_t STAMP_LENGTH = 19;
 const int WAIT_MS = 30000;
 
-// A log line that is a record: a time stamp, the connection columns (or blanks) and
-// a direction mark.
-bool isRecord(const std::string& line)
-{
-    const size_t mark = STAMP_LENGTH + LOG_CONNECTION_COLUMNS;
-    if (line.size() < mark + 4 || line.substr(0, STAMP_LENGTH).find_first_not_of("0123456789/: ") != std::string::npos)
-        return false;
-    return line.compare(mark, 4, LOG_RECEIVED_MARK) == 0 || line.compare(mark, 4, LOG_SENT_MARK) == 0;
-}
+using testsupport::isLogRecord;
+const size_t STAMP_LENGTH = testsupport::LOG_STAMP_LENGTH;
 
 // The connection id of a record, or -1 for one without a connection.
 int recordId(const std::string& line)
@@ -90,7 +82,7 @@ std::map<std::string, int> perSecond(const std::vector<std::string>& lines, int 
 {
     std::map<std::string, int> counts;
     for (const std::string& line : lines) {
-        if (isRecord(line) && recordId(line) == id &&
+        if (isLogRecord(line) && recordId(line) == id &&
             recordMessage(line).compare(0, command.size() + 1, command + " ") == 0 &&
             line.find(except) == std::string::npos)
             ++counts[line.substr(0, STAMP_LENGTH)];
@@ -202,7 +194,7 @@ TEST_P(ServerUnderFlood, DropsNoHonestCaptainAndRelaysTheirLinesWithinThreeSecon
         EXPECT_FALSE(captain->client.closedByPeer()) << "captain " << captain->id << " was dropped";
     const std::vector<std::string> lines = logLines(server);
     for (const std::string& line : lines) {
-        if (!isRecord(line))
+        if (!isLogRecord(line))
             continue;
         const std::string message = recordMessage(line);
         EXPECT_FALSE(honestIds.count(recordId(line)) && (message == "DEAD " || message.compare(0, 5, "DROP ") == 0))
@@ -267,8 +259,8 @@ TEST_P(ServerUnderFlood, DropsNoHonestCaptainAndRelaysTheirLinesWithinThreeSecon
     }
     size_t drops = 0;
     for (const std::string& line : lines) {
-        EXPECT_TRUE(isRecord(line) && testsupport::isPrintableLogRecord(line)) << line;
-        drops += isRecord(line) && recordMessage(line).compare(0, 5, "DROP ") == 0;
+        EXPECT_TRUE(isLogRecord(line) && testsupport::isPrintableLogRecord(line)) << line;
+        drops += isLogRecord(line) && recordMessage(line).compare(0, 5, "DROP ") == 0;
     }
     EXPECT_GT(drops, 0u);
     uint64_t flooded = 0;
@@ -387,8 +379,8 @@ TEST(ServerAfterAFlood, AWindowClosedOnABusyServerLeavesOnlyRecordsAndAFewWarnin
     const std::vector<std::string> lines = logLines(server);
     size_t warnings = 0;
     for (const std::string& line : lines) {
-        EXPECT_TRUE(isRecord(line) && testsupport::isPrintableLogRecord(line)) << line;
-        if (isRecord(line) && recordMessage(line).compare(0, 5, std::string(CMD_WARN) + " ") == 0) {
+        EXPECT_TRUE(isLogRecord(line) && testsupport::isPrintableLogRecord(line)) << line;
+        if (isLogRecord(line) && recordMessage(line).compare(0, 5, std::string(CMD_WARN) + " ") == 0) {
             EXPECT_EQ(recordId(line), closing.id) << line;
             EXPECT_NE(line.find("(127.0.0.1)"), std::string::npos) << line;
             ++warnings;

@@ -12,7 +12,7 @@
 
 namespace {
 
-const size_t STAMP_LENGTH = 19;
+const size_t STAMP_LENGTH = testsupport::LOG_STAMP_LENGTH;
 const std::string BLANK_CONNECTION(28, ' ');
 // The chat line of a peer who wants the operator to see a kick that never happened.
 const std::string FORGED_KICK_TEXT = "hi\r2026/12/15 21:50:01 [ID#  0] (127.0.0.1) >> KICK Inactivity";

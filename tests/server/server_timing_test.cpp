@@ -17,6 +17,7 @@
 #include "net/wire.h"
 #include "tests/harness/server_harness.h"
 #include "tests/support/log_capture.h"
+#include "tests/support/log_record.h"
 #include "world/prize.h"
 #include "world/util/clock.h"
 
@@ -27,11 +28,12 @@ namespace {
 std::atomic<uint32_t> g_fakeMs{0};
 const int64_t FAKE_START_SECONDS = 1234567890;
 
+const size_t STAMP_LENGTH = testsupport::LOG_STAMP_LENGTH;
+
 uint32_t fakeTicks() { return g_fakeMs.load(); }
 int64_t fakeSeconds() { return FAKE_START_SECONDS + g_fakeMs.load() / 1000; }
 void noSleep(uint32_t) {}
 
-const size_t STAMP_LENGTH = 19;
 // Bound for what a test waits on in real time (a connect being accepted, a line).
 const int WAIT_MS = 30000;
 
@@ -49,10 +51,9 @@ std::ostream& operator<<(std::ostream& out, const PassLine& line) { return out <
 // provoke, a send taking "long" while passes run on) is not one of them.
 bool isServerRecord(const std::string& line)
 {
-    const size_t mark = STAMP_LENGTH + LOG_CONNECTION_COLUMNS;
-    return line.size() >= mark + 4 &&
-           (line.compare(mark, 4, LOG_RECEIVED_MARK) == 0 ||
-            (line.compare(mark, 4, LOG_SENT_MARK) == 0 && line.compare(mark + 4, 5, std::string(CMD_WARN) + " ") != 0));
+    const std::string warning = LOG_SENT_MARK + std::string(CMD_WARN) + " ";
+    return testsupport::isLogRecord(line) &&
+           line.compare(STAMP_LENGTH + LOG_CONNECTION_COLUMNS, warning.size(), warning) != 0;
 }
 
 std::string passLineText(const std::string& record)

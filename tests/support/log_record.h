@@ -3,12 +3,30 @@
 // surrogates or code points past U+10FFFF), with none of the C1 controls
 // U+0080..U+009F and no U+2028 or U+2029; every backslash starts "\\" or "\x" and two
 // lowercase hex digits. Header-only, so that the fuzzers use it too.
+//
+// And what a record of the server's log looks like: a time stamp, the connection
+// columns (or blanks) and a direction mark.
 #pragma once
 
 #include <cstdint>
 #include <string>
 
+#include "net/server_log.h"
+
 namespace testsupport {
+
+// "%Y/%m/%d %H:%M:%S"
+const size_t LOG_STAMP_LENGTH = 19;
+
+// A time stamp's digits and separators, then the connection columns, then " >> " or " << ".
+inline bool isLogRecord(const std::string& line)
+{
+    const size_t mark = LOG_STAMP_LENGTH + LOG_CONNECTION_COLUMNS;
+    if (line.size() < mark + 4 ||
+        line.substr(0, LOG_STAMP_LENGTH).find_first_not_of("0123456789/: ") != std::string::npos)
+        return false;
+    return line.compare(mark, 4, LOG_RECEIVED_MARK) == 0 || line.compare(mark, 4, LOG_SENT_MARK) == 0;
+}
 
 inline bool isHexDigit(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); }
 
