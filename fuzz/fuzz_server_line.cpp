@@ -60,10 +60,7 @@ void checkInvariants(GameServer& server)
             start = end + 1;
         }
     }
-    size_t plunderBytes = 0;
-    for (const std::string& entry : server.plunderList())
-        plunderBytes += entry.size() + 1;
-    check(plunderBytes <= PLUNDER_LIST_MAX_BYTES);
+    check(server.plunderList().size() <= PLUNDER_LIST_MAX_STARS);
 }
 
 }  // namespace

@@ -25,7 +25,7 @@ struct Connection::Shared {
     // Bytes the last receive returned.
     int lastReceiveBytes = 0;
     DropLog dropLog;
-    DropSummaryWriter dropSummaryWriter;
+    DropLineWriter dropLineWriter;
 
     ~Shared();
     void releaseId();
@@ -193,31 +193,59 @@ void Connection::queueAhead(const std::string& line)
             return;
         start = end;
     }
+    // The lines behind keep their stream positions: the buffer's start moves back.
     m_outBuffer.insert(m_aheadBytes, whole);
     m_aheadBytes += whole.size();
     m_bufferStart -= static_cast<int64_t>(whole.size());
-    if (m_latestStart != std::string::npos)
-        m_latestStart += whole.size();
 }
 
 void Connection::queueLatest(const std::string& command, const std::string& payload)
 {
-    const std::string line = command + " " + payload;
+    queueLatestLine(OWN_LATEST, command + " " + payload);
+}
+
+void Connection::queueLatestFrom(int32_t source, const std::string& command, const std::string& payload)
+{
+    if (source < 0)
+        queueCommand(command, payload);
+    else
+        queueLatestLine(source, command + " " + payload);
+}
+
+size_t Connection::latestIndex(int32_t source) const
+{
+    size_t index = 0;
+    while (index < m_latestLines.size() && m_latestLines[index].source != source)
+        ++index;
+    return index;
+}
+
+void Connection::queueLatestLine(int32_t source, const std::string& line)
+{
     if (!acceptsOutgoing(line))
         return;
     const std::string whole = line + '\n';
-    if (m_latestStart == std::string::npos) {
-        m_latestStart = m_outBuffer.size();
+    const size_t index = latestIndex(source);
+    if (index == m_latestLines.size()) {
         m_outBuffer += whole;
-    } else {
-        // The lines behind the waiting one move by the change in its length.
-        const int64_t oldEnd = m_bufferStart + static_cast<int64_t>(m_latestStart + m_latestLength);
-        const int64_t shift = static_cast<int64_t>(whole.size()) - static_cast<int64_t>(m_latestLength);
-        for (auto line = m_sourcedLines.rbegin(); line != m_sourcedLines.rend() && line->end > oldEnd; ++line)
-            line->end += shift;
-        m_outBuffer.replace(m_latestStart, m_latestLength, whole);
+        m_latestLines.push_back(
+            LatestLine{source, m_bufferStart + static_cast<int64_t>(m_outBuffer.size()), whole.size()});
+        return;
     }
-    m_latestLength = whole.size();
+    // The lines behind the waiting one move by the change in its length.
+    LatestLine& waiting = m_latestLines[index];
+    const int64_t oldEnd = waiting.end;
+    const int64_t shift = static_cast<int64_t>(whole.size()) - static_cast<int64_t>(waiting.bytes);
+    for (auto behind = m_sourcedLines.rbegin(); behind != m_sourcedLines.rend() && behind->end > oldEnd; ++behind)
+        behind->end += shift;
+    for (LatestLine& other : m_latestLines) {
+        if (other.end > oldEnd)
+            other.end += shift;
+    }
+    const size_t start = static_cast<size_t>(oldEnd - m_bufferStart) - waiting.bytes;
+    m_outBuffer.replace(start, waiting.bytes, whole);
+    waiting.end = oldEnd + shift;
+    waiting.bytes = whole.size();
 }
 
 void Connection::queueCommandFrom(int32_t source, const std::string& command, const std::string& payload)
@@ -251,8 +279,13 @@ size_t Connection::waitingBytesFrom(int32_t source) const
 
 void Connection::forgetSource(int32_t source)
 {
+    if (source < 0)
+        return;
+    const size_t latest = latestIndex(source);
+    if (latest < m_latestLines.size())
+        m_latestLines.erase(m_latestLines.begin() + static_cast<std::ptrdiff_t>(latest));
     const size_t index = sourceIndex(source);
-    if (source < 0 || index == m_sourceBytes.size())
+    if (index == m_sourceBytes.size())
         return;
     for (SourcedLine& line : m_sourcedLines) {
         if (line.source == source)
@@ -263,38 +296,68 @@ void Connection::forgetSource(int32_t source)
 
 void Connection::dropLinesFrom(int32_t source)
 {
-    const size_t index = sourceIndex(source);
-    if (source < 0 || index == m_sourceBytes.size())
+    if (source < 0)
         return;
+    // The source's lines by their stream ends, in stream order, its latest among them.
+    std::vector<std::pair<int64_t, size_t>> ranges;
+    std::deque<SourcedLine> kept;
+    for (const SourcedLine& line : m_sourcedLines) {
+        if (line.source == source)
+            ranges.emplace_back(line.end, line.bytes);
+        else
+            kept.push_back(line);
+    }
+    const size_t latest = latestIndex(source);
+    if (latest < m_latestLines.size()) {
+        const LatestLine& line = m_latestLines[latest];
+        ranges.insert(std::upper_bound(ranges.begin(), ranges.end(), std::make_pair(line.end, line.bytes)),
+                      std::make_pair(line.end, line.bytes));
+        m_latestLines.erase(m_latestLines.begin() + static_cast<std::ptrdiff_t>(latest));
+    }
+    if (ranges.empty())
+        return;
+    m_sourcedLines.swap(kept);
+    const size_t index = sourceIndex(source);
+    if (index < m_sourceBytes.size())
+        m_sourceBytes.erase(m_sourceBytes.begin() + static_cast<std::ptrdiff_t>(index));
+    removeQueuedRanges(ranges);
+}
+
+void Connection::removeQueuedRanges(const std::vector<std::pair<int64_t, size_t>>& ranges)
+{
     std::string kept;
     kept.reserve(m_outBuffer.size());
-    std::deque<SourcedLine> lines;
     size_t copied = 0;
-    size_t removed = 0;
-    size_t removedBeforeLatest = 0;
-    for (const SourcedLine& line : m_sourcedLines) {
-        if (line.source != source) {
-            lines.push_back(SourcedLine{line.end - static_cast<int64_t>(removed), line.source, line.bytes});
-            continue;
-        }
-        const size_t end = static_cast<size_t>(line.end - m_bufferStart);
-        kept.append(m_outBuffer, copied, end - line.bytes - copied);
+    for (const auto& range : ranges) {
+        const size_t end = static_cast<size_t>(range.first - m_bufferStart);
+        kept.append(m_outBuffer, copied, end - range.second - copied);
         copied = end;
-        removed += line.bytes;
-        if (m_latestStart != std::string::npos && end <= m_latestStart)
-            removedBeforeLatest += line.bytes;
     }
     kept.append(m_outBuffer, copied, std::string::npos);
     m_outBuffer.swap(kept);
-    m_sourcedLines.swap(lines);
-    if (m_latestStart != std::string::npos)
-        m_latestStart -= removedBeforeLatest;
-    m_sourceBytes.erase(m_sourceBytes.begin() + static_cast<std::ptrdiff_t>(index));
+    // A line that stays moves up by the bytes taken out before it.
+    const auto removedBefore = [&ranges](int64_t end) {
+        size_t removed = 0;
+        for (const auto& range : ranges) {
+            if (range.first > end)
+                break;
+            removed += range.second;
+        }
+        return static_cast<int64_t>(removed);
+    };
+    for (SourcedLine& line : m_sourcedLines)
+        line.end -= removedBefore(line.end);
+    for (LatestLine& line : m_latestLines)
+        line.end -= removedBefore(line.end);
 }
 
 void Connection::takeSourcedBytes(size_t bytes)
 {
     m_bufferStart += static_cast<int64_t>(bytes);
+    const int64_t taken = m_bufferStart;
+    m_latestLines.erase(std::remove_if(m_latestLines.begin(), m_latestLines.end(),
+                                       [taken](const LatestLine& line) { return line.end <= taken; }),
+                        m_latestLines.end());
     while (!m_sourcedLines.empty() && m_sourcedLines.front().end <= m_bufferStart) {
         const SourcedLine line = m_sourcedLines.front();
         m_sourcedLines.pop_front();
@@ -313,6 +376,7 @@ void Connection::clearSources()
     m_bufferStart += static_cast<int64_t>(m_outBuffer.size());
     m_sourcedLines.clear();
     m_sourceBytes.clear();
+    m_latestLines.clear();
 }
 
 void Connection::keepAlive(KeepAlivePlacement placement)
@@ -339,7 +403,6 @@ bool Connection::flush()
         clearSources();
         m_outBuffer.clear();
         m_aheadBytes = 0;
-        m_latestStart = std::string::npos;
         return false;
     }
     std::string chunk;
@@ -353,10 +416,8 @@ bool Connection::flush()
         m_outBuffer.erase(0, last + 1);
     }
     // The chunk holds whole lines from the front: the ahead lines (far shorter than a
-    // chunk) are all in it, and the latest line is in it or moves up by its size.
+    // chunk) are all in it, and each latest line is in it or still waits whole.
     m_aheadBytes = 0;
-    if (m_latestStart != std::string::npos)
-        m_latestStart = m_latestStart < chunk.size() ? std::string::npos : m_latestStart - chunk.size();
     takeSourcedBytes(chunk.size());
     return sendRaw(chunk);
 }
@@ -409,13 +470,11 @@ std::vector<std::string> Connection::receiveLines()
         if (shared.skippingLine) {
             shared.skippingLine = false;
         } else if (shared.tail.size() + length > NET_MAX_LINE) {
-            logReceivedDrop("WARNING!! Dropped a received line longer than " + std::to_string(NET_MAX_LINE) +
-                            " bytes from connection " + std::to_string(m_id));
+            dropReceivedLine("received line longer than " + std::to_string(NET_MAX_LINE) + " bytes");
         } else {
             std::string line = shared.tail + text.substr(start, length);
             if (line.find('\0') != std::string::npos)
-                logReceivedDrop("WARNING!! Dropped a received line holding a zero byte from connection " +
-                                std::to_string(m_id));
+                dropReceivedLine("received line holding a zero byte");
             else
                 lines.push_back(line);
         }
@@ -425,8 +484,7 @@ std::vector<std::string> Connection::receiveLines()
     if (!shared.skippingLine && start < text.size()) {
         size_t rest = text.size() - start;
         if (shared.tail.size() + rest > NET_MAX_LINE) {
-            logReceivedDrop("WARNING!! Dropped a received line longer than " + std::to_string(NET_MAX_LINE) +
-                            " bytes from connection " + std::to_string(m_id));
+            dropReceivedLine("received line longer than " + std::to_string(NET_MAX_LINE) + " bytes");
             shared.tail.clear();
             shared.skippingLine = true;
         } else {
@@ -441,6 +499,24 @@ bool Connection::lastReceiveFilled() const { return m_shared->lastReceiveBytes >
 void Connection::logReceivedDrop(const std::string& text) const
 {
     if (admitDropLine())
+        writeDropLine(text);
+}
+
+void Connection::dropReceivedLine(const std::string& what) const
+{
+    if (!admitDropLine())
+        return;
+    if (m_shared->dropLineWriter)
+        m_shared->dropLineWriter(*this, what + ": dropped");
+    else
+        logLine("WARNING!! Dropped a " + what + " from connection " + std::to_string(m_id));
+}
+
+void Connection::writeDropLine(const std::string& text) const
+{
+    if (m_shared->dropLineWriter)
+        m_shared->dropLineWriter(*this, text);
+    else
         logLine(text);
 }
 
@@ -452,7 +528,7 @@ bool Connection::admitDropLine() const
 
 void Connection::writePendingDropSummary() const { writeDropSummary(m_shared->dropLog.takePendingSummary()); }
 
-void Connection::setDropSummaryWriter(DropSummaryWriter writer) { m_shared->dropSummaryWriter = std::move(writer); }
+void Connection::setDropLineWriter(DropLineWriter writer) { m_shared->dropLineWriter = std::move(writer); }
 
 void Connection::setSendWarningWriter(SendWarningWriter writer)
 {
@@ -471,11 +547,7 @@ void Connection::writeDropSummary(int count) const
 {
     if (count == 0)
         return;
-    const std::string summary = dropSummaryText(count);
-    if (m_shared->dropSummaryWriter)
-        m_shared->dropSummaryWriter(*this, summary);
-    else
-        logLine(summary);
+    writeDropLine(dropSummaryText(count));
 }
 
 std::string Connection::peerAddressText() const

@@ -5,16 +5,17 @@
 //
 // Two kinds of line keep their place apart from the order of the rest: keep-alive
 // lines queued ahead go out with the next flush, before what already waits (at most
-// one of each text waits so), and at most one line queued as the latest of its kind
-// waits, a newer one taking its place. The other lines leave in the order queued.
+// one of each text waits so), and a line queued as the latest of its kind (the
+// connection's own, or one source's: a relayed ship report) waits at most once, a
+// newer one taking its place. The other lines leave in the order queued.
 // A line may be queued on behalf of another connection (a relay, queueCommandFrom):
 // the connection then knows how many bytes each source still has waiting in its
 // out-buffer, so that an owner can bound what one source adds to it.
-// Log lines about dropped received lines are rate-limited per link (DropLog); the
-// summary of what a second held back is written by the link's summary writer (a plain
-// line on standard output unless the owner sets one), and at the latest when the link
-// closes, before the close. The sender's warnings about this link's chunks go to its
-// warning writer when the owner sets one (net/sender.h).
+// Log lines about dropped received lines are rate-limited per link (DropLog) and, like
+// the summary of what a second held back, written by the link's drop writer (a plain
+// line on standard output unless the owner sets one); the summary comes at the latest
+// when the link closes, before the close. The sender's warnings about this link's
+// chunks go to its warning writer when the owner sets one (net/sender.h).
 //
 // A Connection is a copyable value. All copies share one link (socket, send queue,
 // receive state), so closing any copy closes them all and a copy never sends on a
@@ -51,8 +52,9 @@ const std::vector<int32_t>& connectionIdsInUse();
 
 class Connection;
 
-// Writes the summary of a link's held-back drop lines in the owner's log format.
-typedef std::function<void(const Connection& link, const std::string& summary)> DropSummaryWriter;
+// Writes a link's drop line, or the summary of its held-back ones, in the owner's log
+// format.
+typedef std::function<void(const Connection& link, const std::string& text)> DropLineWriter;
 
 class Connection {
 public:
@@ -112,18 +114,25 @@ public:
     // that queueLine would refuse is dropped and leaves a waiting one as it was.
     void queueLatest(const std::string& command, const std::string& payload);
     // True while a line queued with queueLatest waits in the out-buffer.
-    bool latestWaiting() const { return m_latestStart != std::string::npos; }
+    bool latestWaiting() const { return latestIndex(OWN_LATEST) < m_latestLines.size(); }
+    // queueLatest for one source (a relayed line that only its newest version is
+    // worth): at most one such line of the source waits, a newer one taking its place.
+    // Its bytes are not counted as the source's (waitingBytesFrom). Source -1 queues
+    // it as queueCommand does.
+    void queueLatestFrom(int32_t source, const std::string& command, const std::string& payload);
     // queueCommand on behalf of the connection with id `source` (a relayed line): its
     // bytes count as that source's until a flush takes them. Source -1 (a connection
     // without a socket) is not counted.
     void queueCommandFrom(int32_t source, const std::string& command, const std::string& payload);
     // Bytes of the source's lines waiting in the out-buffer, "\n" included.
     size_t waitingBytesFrom(int32_t source) const;
-    // The source's waiting lines no longer count as its own (it has gone; a later
-    // connection may be given its id). They still leave as queued.
+    // The source's waiting lines no longer count as its own, and its latest line is
+    // no longer replaced (it has gone; a later connection may be given its id). They
+    // still leave as queued.
     void forgetSource(int32_t source);
-    // The source's waiting lines are taken out of the out-buffer (its relays are not
-    // to be delivered after all); the other lines keep their order.
+    // The source's waiting lines, its latest line among them, are taken out of the
+    // out-buffer (its relays are not to be delivered after all); the other lines keep
+    // their order.
     void dropLinesFrom(int32_t source);
 
     enum KeepAlivePlacement { KEEPALIVE_IN_ORDER, KEEPALIVE_AHEAD };
@@ -143,14 +152,15 @@ public:
     std::string receiveAvailable();
     // The lines completed by at most one receive, without "\n". An unterminated tail is
     // kept for the next call; overlong lines and lines holding a 0 byte are dropped
-    // with a rate-limited line on standard output (logReceivedDrop). Writes the drop
-    // and sender-warning summaries that are due first.
+    // with a rate-limited drop line (a plain "WARNING!!" line, or the reason through
+    // the drop writer). Writes the drop and sender-warning summaries that are due first.
     std::vector<std::string> receiveLines();
     // Whether the last receive took all the NET_RECV_CHUNK bytes it could: the peer
     // probably has more waiting than one receive takes.
     bool lastReceiveFilled() const;
 
-    // The log line of a received line that was dropped, through the link's rate limit.
+    // The log line of a received line that was dropped, through the link's rate limit
+    // and its drop writer.
     void logReceivedDrop(const std::string& text) const;
     // Whether the link's rate limit lets a drop line be written now (for owners that
     // write it in a format of their own); when not, the drop is counted. Writes the
@@ -160,8 +170,8 @@ public:
     // or not: for an owner about to record the end of the link, so that the count
     // comes before that record. Nothing when nothing was held back.
     void writePendingDropSummary() const;
-    // Shared by every copy; null writes the summary as a plain line (logLine).
-    void setDropSummaryWriter(DropSummaryWriter writer);
+    // Shared by every copy; null writes drop lines and summaries as plain lines (logLine).
+    void setDropLineWriter(DropLineWriter writer);
     // The writer of the sender's warnings about this link's chunks, rate-limited like
     // the drop lines (SendLink::setWarningWriter); null, as at first, writes each as a
     // plain line. Shared by every copy; it outlives the connection while chunks drain,
@@ -187,12 +197,28 @@ private:
     bool acceptsOutgoing(const std::string& line) const;
     // Writes the summary of that many held-back drop lines; nothing for 0.
     void writeDropSummary(int count) const;
+    // A received line dropped for what it is ("received line holding a zero byte"),
+    // through the rate limit: a record of "what: dropped" through the drop writer, or
+    // a plain warning line naming this connection.
+    void dropReceivedLine(const std::string& what) const;
+    // Writes a drop line through the drop writer, or as a plain line.
+    void writeDropLine(const std::string& text) const;
     // The flush took `bytes` from the front of the out-buffer: the sources' lines
     // among them are no longer waiting.
     void takeSourcedBytes(size_t bytes);
     void clearSources();
     // The source's place in m_sourceBytes; its size when the source has none.
     size_t sourceIndex(int32_t source) const;
+    // The source's place in m_latestLines; its size when none of its waits.
+    size_t latestIndex(int32_t source) const;
+    // Queues the line as the source's latest (OWN_LATEST: the connection's own).
+    void queueLatestLine(int32_t source, const std::string& line);
+    // Takes the ranges (by stream end and length, in stream order) out of the
+    // out-buffer, moving the lines behind them up.
+    void removeQueuedRanges(const std::vector<std::pair<int64_t, size_t>>& ranges);
+
+    // The key of the line queued with queueLatest among the latest lines.
+    static const int32_t OWN_LATEST = -1;
 
     // A line queued on behalf of a source, by where it ends in the stream of bytes
     // queued (m_bufferStart + its end in the out-buffer), oldest first.
@@ -207,10 +233,15 @@ private:
     std::string m_outBuffer;
     // Bytes at the front of the out-buffer queued ahead.
     size_t m_aheadBytes = 0;
-    // Where the line queued with queueLatest starts in the out-buffer, and its length
-    // with "\n"; npos when none waits.
-    size_t m_latestStart = std::string::npos;
-    size_t m_latestLength = 0;
+    // A line queued as the latest of its source (or OWN_LATEST), by where it ends in the
+    // stream of bytes queued, and its length with "\n".
+    struct LatestLine {
+        int32_t source;
+        int64_t end;
+        size_t bytes;
+    };
+    // The waiting latest lines, at most one per source.
+    std::vector<LatestLine> m_latestLines;
     // The stream position of the out-buffer's first byte; lines queued ahead move it
     // back by their size, so that the positions of the lines behind them stay.
     int64_t m_bufferStart = 0;

@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "net/names.h"
+#include "net/payload_reader.h"
 #include "net/server_log.h"
 #include "net/wire.h"
 #include "world/galaxy.h"
@@ -35,6 +36,17 @@ size_t lineLength(const std::string& command, const std::string& payload)
 // Chunks a connection that is about to be closed may still send: enough for anything
 // the out-buffer cap lets wait.
 const int CLOSING_FLUSH_LIMIT = static_cast<int>(NET_MAX_QUEUED_BYTES / 64);
+
+// The sender's warnings about a connection are records of it. They may come after the
+// peer has gone, and after the server: the writer keeps the record's columns by value.
+void recordSendWarnings(Connection& connection)
+{
+    const int32_t id = connection.id();
+    const std::string address = connection.peerAddressText();
+    connection.setSendWarningWriter([id, address](const std::string& warning) {
+        logLine(formatLogLine(timeStamp(), id, address, false, CMD_WARN, warning));
+    });
+}
 
 }  // namespace
 
@@ -88,7 +100,7 @@ ServerPeer::ServerPeer(const Connection& accepted)
 }
 
 GameServer::GameServer()
-    : m_port(SERVER_PORT), m_address(), m_listener(nullptr), m_plunderBytes(0), m_restartRequested(false),
+    : m_port(SERVER_PORT), m_address(), m_listener(nullptr), m_nextSerial(0), m_restartRequested(false),
       m_logging(true)
 {
     initNetworking();
@@ -101,7 +113,7 @@ GameServer::~GameServer()
     for (ServerPeer& peer : m_peers) {
         peer.connection.close();
         // A copy kept elsewhere must not write through this server once it is gone.
-        peer.connection.setDropSummaryWriter(nullptr);
+        peer.connection.setDropLineWriter(nullptr);
     }
     m_peers.clear();
     if (m_listener)
@@ -158,7 +170,8 @@ Connection* GameServer::acceptConnection()
     Connection connection(socket);
     if (m_peers.size() >= static_cast<size_t>(MAX_CONNECTIONS)) {
         // A refused connection leaves no record in the log, so its two lines are
-        // queued without sendTo.
+        // queued without sendTo; what the sender may say of them is a record.
+        recordSendWarnings(connection);
         connection.queueCommand(CMD_MESG, serverFullText(MAX_CONNECTIONS));
         connection.queueCommand(CMD_KICK, KICK_REASON_SERVER_FULL);
         flushAndCloseAfterSending(connection);
@@ -181,16 +194,11 @@ void GameServer::addConnection(const Connection& connection)
     ServerPeer peer(connection);
     peer.connection.countActivity(false);
     peer.connection.countActivity(true);
-    peer.connection.setDropSummaryWriter([this](const Connection& link, const std::string& summary) {
-        logMessage(&link, true, CMD_DROP, summary);
+    peer.serial = m_nextSerial++;
+    peer.connection.setDropLineWriter([this](const Connection& link, const std::string& text) {
+        logMessage(&link, true, CMD_DROP, text);
     });
-    // The sender's warnings may come after the peer has gone, and after the server:
-    // the writer keeps the columns of the connection's records by value.
-    const int32_t id = peer.connection.id();
-    const std::string address = peer.connection.peerAddressText();
-    peer.connection.setSendWarningWriter([id, address](const std::string& warning) {
-        logLine(formatLogLine(timeStamp(), id, address, false, CMD_WARN, warning));
-    });
+    recordSendWarnings(peer.connection);
     m_peers.push_back(peer);
 }
 
@@ -223,7 +231,8 @@ void GameServer::sendToAllBut(size_t position, const std::string& command, const
     }
 }
 
-void GameServer::relay(size_t position, bool toSender, const std::string& command, const std::string& payload)
+void GameServer::relay(size_t position, bool toSender, const std::string& command, const std::string& payload,
+                       RelayWait wait)
 {
     logMessage(nullptr, false, command, payload);
     Connection& sender = m_peers[position].connection;
@@ -234,6 +243,10 @@ void GameServer::relay(size_t position, bool toSender, const std::string& comman
         if (j == position && !toSender)
             continue;
         Connection& recipient = m_peers[j].connection;
+        if (wait == RELAY_NEWEST) {
+            recipient.queueLatestFrom(source, command, payload);
+            continue;
+        }
         if (source >= 0 && recipient.waitingBytesFrom(source) + bytes > RELAY_SHARE_BYTES) {
             ++refused;
             continue;
@@ -242,8 +255,8 @@ void GameServer::relay(size_t position, bool toSender, const std::string& comman
     }
     if (refused > 0)
         logDrop(sender, command + " line not relayed to " + std::to_string(refused) +
-                            (refused == 1 ? " captain" : " captains") +
-                            " who still have its earlier lines waiting");
+                            (refused == 1 ? " captain who still has" : " captains who still have") +
+                            " its earlier lines waiting");
 }
 
 void GameServer::removePeer(size_t position, PeerExit exit)
@@ -282,7 +295,7 @@ void GameServer::removePeer(size_t position, PeerExit exit)
     }
     // Nothing more of this link is written through the server, which a copy kept
     // elsewhere may outlive.
-    leaving.setDropSummaryWriter(nullptr);
+    leaving.setDropLineWriter(nullptr);
     if (exit == EXIT_REFUSED)
         return;
     releaseCaptainName(leaving.name());
@@ -323,8 +336,9 @@ void GameServer::kickInactiveConnections()
 void GameServer::startNewGame()
 {
     kickInactiveConnections();
-    m_plunderList.clear();
-    m_plunderBytes = 0;
+    m_plunders.clear();
+    for (ServerPeer& peer : m_peers)
+        peer.plunders = 0;
     createGameSetup();
     sendToAll(CMD_ARTI, getGameSetup());
 }
@@ -416,7 +430,7 @@ bool GameServer::handleShip(size_t position, const std::string& payload, const s
         logDrop(sender, "SHIP line of " + std::to_string(line.size()) + " bytes: too long to relay");
         return true;
     }
-    relay(position, false, CMD_SHIP, relayed);
+    relay(position, false, CMD_SHIP, relayed, RELAY_NEWEST);
     sender.countActivity(true);
     return true;
 }
@@ -427,21 +441,70 @@ bool GameServer::handlePart(size_t position, const std::string&, const std::stri
     return false;
 }
 
-bool GameServer::handlePlun(size_t position, const std::string& payload, const std::string& line)
+bool GameServer::handlePlun(size_t position, const std::string& payload, const std::string&)
 {
-    Connection& sender = m_peers[position].connection;
-    if (lineLength(CMD_PLUN, payload) > MAX_RELAYED_LINE) {
-        logDrop(sender, "PLUN line of " + std::to_string(line.size()) + " bytes: too long to relay");
+    ServerPeer& peer = m_peers[position];
+    // A client sends one star id per taken artifact; the list keeps each star once, and
+    // only what it keeps is relayed, so that those who play and those who join later
+    // see the same stars taken.
+    PayloadReader reader(payload);
+    const int32_t star = reader.integer("star id", 0, MAX_STAR_ID);
+    reader.expectEnd();
+    if (reader.failed()) {
+        logDrop(peer.connection, "PLUN payload that is not one star id (" + reader.failure() + "): not relayed");
+        return true;
+    }
+    for (const PlunderEntry& entry : m_plunders) {
+        if (entry.star == star)
+            return true;
+    }
+    if (!keepPlunder(peer, star)) {
+        logDrop(peer.connection, "PLUN beyond the sender's " + std::to_string(PLUNDER_SHARE_STARS) +
+                                     " stars of a full plunder list: not kept or relayed");
         return true;
     }
     relay(position, false, CMD_PLUN, payload);
-    if (m_plunderBytes + payload.size() + 1 > PLUNDER_LIST_MAX_BYTES) {
-        logDrop(sender, "PLUN payload not kept for the replay: the game's plunder list is full");
-    } else {
-        m_plunderList.push_back(payload);
-        m_plunderBytes += payload.size() + 1;
-    }
     return true;
+}
+
+bool GameServer::keepPlunder(ServerPeer& peer, int32_t star)
+{
+    if (m_plunders.size() >= PLUNDER_LIST_MAX_STARS) {
+        if (peer.plunders >= PLUNDER_SHARE_STARS)
+            return false;
+        // Way is made by the newest entry of a connection that has gone or is beyond its
+        // share: one that comes back again and again gives way to itself, and the
+        // plunders of those who left long ago stay. The peer is within its share and the
+        // shares fill the list, so there is always one.
+        bool madeWay = false;
+        for (size_t i = m_plunders.size(); i-- > 0 && !madeWay;) {
+            ServerPeer* owner = nullptr;
+            for (ServerPeer& other : m_peers) {
+                if (other.serial == m_plunders[i].owner)
+                    owner = &other;
+            }
+            if (owner && owner->plunders <= PLUNDER_SHARE_STARS)
+                continue;
+            if (owner)
+                --owner->plunders;
+            m_plunders.erase(m_plunders.begin() + static_cast<std::ptrdiff_t>(i));
+            madeWay = true;
+        }
+        if (!madeWay)
+            return false;
+    }
+    m_plunders.push_back(PlunderEntry{star, peer.serial});
+    ++peer.plunders;
+    return true;
+}
+
+std::vector<std::string> GameServer::plunderList() const
+{
+    std::vector<std::string> stars;
+    stars.reserve(m_plunders.size());
+    for (const PlunderEntry& entry : m_plunders)
+        stars.push_back(std::to_string(entry.star));
+    return stars;
 }
 
 bool GameServer::handleTalk(size_t position, const std::string& payload, const std::string&)
@@ -484,7 +547,7 @@ bool GameServer::handleJoin(size_t position, const std::string& payload, const s
     sendTo(joiner, CMD_IDEN, identity);
     sendToAllBut(position, CMD_JOIN, identity);
     sendTo(joiner, CMD_ARTI, getGameSetup());
-    for (const std::string& batch : plunderReplayBatches(m_plunderList))
+    for (const std::string& batch : plunderReplayBatches(plunderList()))
         sendTo(joiner, CMD_PLUN, batch);
     for (size_t j = 0; j < m_peers.size(); ++j) {
         if (j == position)

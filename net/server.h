@@ -6,11 +6,15 @@
 //
 // Under a flood the server keeps serving those who play: what one sender's relays may
 // have waiting in any one recipient's out-buffer is bounded (RELAY_SHARE_BYTES), so
-// that all of them together stay within what the recipient's flushes drain; chat is
-// limited per sender (CHAT_BURST_LINES, CHAT_LINE_INTERVAL_MS); and a peer that sends
-// more than the server takes from it, pass after pass (FLOOD_DROP_PASSES), is dropped,
-// so that no backlog outlives its sender. Every such drop is a record of the sender's
-// connection in the log, rate-limited like the other drops.
+// that all of them together stay within what the recipient's flushes drain; a ship
+// report is a state, so at most the newest of each sender waits at a recipient,
+// outside that share; chat is limited per sender (CHAT_BURST_LINES,
+// CHAT_LINE_INTERVAL_MS); the plunder list keeps only star ids, each once, with a
+// share of it for every connection (PLUNDER_SHARE_STARS); and a peer that sends more
+// than the server takes from it, pass after pass (FLOOD_DROP_PASSES), is dropped, so
+// that no backlog outlives its sender. Every such drop is a record of the sender's
+// connection in the log, rate-limited like the other drops; so is every line the
+// server writes about a connection.
 //
 // The loop reads time only through a ServerClock (wall-clock seconds and millisecond
 // ticks): runServer passes the real one, tests run passes (ServerLoop::runPass) on a
@@ -42,9 +46,14 @@ const size_t MAX_RELAYED_LINE = NET_SEND_CHUNK - 1;
 // they wait, nothing more is read from that peer. Four relayed chat lines are about one
 // chunk, so one flooding peer cannot outgrow what the others' flushes drain.
 const size_t MAX_LINES_PER_PASS = 4;
-// Bytes of "PLUN" payloads kept for the replay to joiners in one game (far more than
-// a game produces); payloads beyond are still relayed but not kept.
-const size_t PLUNDER_LIST_MAX_BYTES = 64 * 1024;
+// Stars kept in one game's plunder list for the replay to joiners: far more than a game
+// takes, in a replay of about 10 KB, which leaves in about a second.
+const size_t PLUNDER_LIST_MAX_STARS = 1024;
+// Stars of its own that a connection always finds room for in the list: when the list
+// is full, an entry of a connection that has gone, or of one beyond its share, makes
+// way. MAX_CONNECTIONS shares fill the list, so whoever comes back however often never
+// keeps the others' plunders out.
+const size_t PLUNDER_SHARE_STARS = PLUNDER_LIST_MAX_STARS / MAX_CONNECTIONS;
 // Bytes of one sender's relayed lines that may wait in one recipient's out-buffer; a
 // relay beyond is not queued to that recipient. One chunk: any line fits into an empty
 // share, a sender that plays never has more than a line or two waiting, and 31 full
@@ -90,6 +99,16 @@ struct ServerPeer {
     // Passes in a row in which it gave more than the server took.
     int overrunPasses = 0;
     LineRateLimit chat;
+    // Which accepted connection this is (ids are given again, serials never), and how
+    // many entries of the game's plunder list are its own.
+    uint64_t serial = 0;
+    size_t plunders = 0;
+};
+
+// A star in the game's plunder list, and the serial of the connection that took it.
+struct PlunderEntry {
+    int32_t star;
+    uint64_t owner;
 };
 
 class GameServer {
@@ -118,11 +137,15 @@ public:
     void sendTo(Connection& recipient, const std::string& command, const std::string& payload);
     void sendToAll(const std::string& command, const std::string& payload);
     void sendToAllBut(size_t position, const std::string& command, const std::string& payload);
+    // How a relayed line waits at a recipient: in order within the sender's share, or
+    // as the sender's newest line of its kind, taking the place of the one before.
+    enum RelayWait { RELAY_IN_SHARE, RELAY_NEWEST };
     // A line of the sender at `position` to every other connection, and to the sender
-    // too when `toSender`, logged once: queued on the sender's behalf, and not to a
-    // recipient where it would take the sender past RELAY_SHARE_BYTES (how many such
-    // recipients there were is a drop record of the sender).
-    void relay(size_t position, bool toSender, const std::string& command, const std::string& payload);
+    // too when `toSender`, logged once: queued on the sender's behalf and, in its share,
+    // not to a recipient where it would take the sender past RELAY_SHARE_BYTES (how many
+    // such recipients there were is a drop record of the sender).
+    void relay(size_t position, bool toSender, const std::string& command, const std::string& payload,
+               RelayWait wait = RELAY_IN_SHARE);
     // Receives from every connection, last to first, and handles at most
     // MAX_LINES_PER_PASS of its lines; drops a peer that has given more than that for
     // FLOOD_DROP_PASSES passes in a row.
@@ -141,7 +164,8 @@ public:
     void addConnection(const Connection& connection);
     size_t connectionCount() const { return m_peers.size(); }
     Connection& connection(size_t position) { return m_peers[position].connection; }
-    const std::vector<std::string>& plunderList() const { return m_plunderList; }
+    // The game's plundered star ids, in the order kept.
+    std::vector<std::string> plunderList() const;
     bool restartRequested() const { return m_restartRequested; }
 
 private:
@@ -187,13 +211,16 @@ private:
     // Flushes what is queued (bounded) and closes once it has gone out.
     static void flushAndCloseAfterSending(Connection& connection);
     void logDrop(const Connection& connection, const std::string& reason);
+    // Keeps the star in the plunder list as the peer's, making way within its share
+    // when the list is full; false when the peer is beyond its share of a full list.
+    bool keepPlunder(ServerPeer& peer, int32_t star);
 
     int32_t m_port;
     IPaddress m_address;
     TCPsocket m_listener;
     std::vector<ServerPeer> m_peers;
-    std::vector<std::string> m_plunderList;
-    size_t m_plunderBytes;
+    std::vector<PlunderEntry> m_plunders;
+    uint64_t m_nextSerial;
     bool m_restartRequested;
     bool m_logging;
 };

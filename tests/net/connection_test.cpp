@@ -147,6 +147,63 @@ TEST(ConnectionQueue, TheLatestLineTakesTheWaitingOnesPlace)
     EXPECT_EQ(behind.outBuffer(), "PONG\n" + std::string(400, 'b') + "\nSHIP 77\nD\n");
 }
 
+// A source's latest line (a relayed ship report) waits at most once per source, a
+// newer one taking its place among the other lines, wherever lines queued ahead,
+// another source's replaced line or flushes move it; it does not count as the
+// source's waiting bytes, and it goes with the source's other lines when they are
+// taken out. A forgotten source's line still leaves, but is no longer replaced.
+TEST(ConnectionQueue, ASourcesLatestLineWaitsOnceInThePlaceOfTheOneBefore)
+{
+    Connection connection;
+    connection.queueLatestFrom(3, "SHIP", "3 a");
+    connection.queueCommandFrom(3, "TALK", "3 hi");
+    connection.queueLatestFrom(4, "SHIP", "4 a");
+    connection.queueLatest("SHIP", "own");
+    connection.queueAhead("PONG");
+    connection.queueLatestFrom(3, "SHIP", "3 longer");
+    connection.queueLatestFrom(4, "SHIP", "4 b");
+    connection.queueLatest("SHIP", "own again");
+    connection.queueCommandFrom(4, "TALK", "4 hi");
+    EXPECT_EQ(connection.outBuffer(),
+              "PONG\nSHIP 3 longer\nTALK 3 hi\nSHIP 4 b\nSHIP own again\nTALK 4 hi\n");
+    EXPECT_EQ(connection.waitingBytesFrom(3), 10u);
+    EXPECT_EQ(connection.waitingBytesFrom(4), 10u);
+    EXPECT_TRUE(connection.latestWaiting());
+
+    // Taken out with the source's other lines; the rest keep their places.
+    connection.dropLinesFrom(3);
+    connection.queueLatestFrom(4, "SHIP", "4 c");
+    connection.queueLatest("SHIP", "own 3");
+    EXPECT_EQ(connection.outBuffer(), "PONG\nSHIP 4 c\nSHIP own 3\nTALK 4 hi\n");
+    connection.queueLatestFrom(3, "SHIP", "3 new");
+    EXPECT_EQ(connection.outBuffer(), "PONG\nSHIP 4 c\nSHIP own 3\nTALK 4 hi\nSHIP 3 new\n");
+
+    // A source without lines of its own but its latest is forgotten too.
+    connection.forgetSource(3);
+    connection.queueLatestFrom(3, "SHIP", "3 next connection");
+    EXPECT_EQ(connection.outBuffer(), "PONG\nSHIP 4 c\nSHIP own 3\nTALK 4 hi\nSHIP 3 new\nSHIP 3 next connection\n");
+
+    // Flushed, it no longer waits; behind a chunk it waits on, moved up by the flush.
+    Connection behind;
+    behind.queueLine(std::string(400, 'a'));
+    behind.queueLine(std::string(400, 'b'));
+    behind.queueLatestFrom(5, "SHIP", "5 a");
+    behind.queueLatestFrom(6, "SHIP", "6 a");
+    behind.flush();
+    behind.queueLatestFrom(6, "SHIP", "6 b");
+    behind.queueLatestFrom(5, "SHIP", "5 b");
+    EXPECT_EQ(behind.outBuffer(), std::string(400, 'b') + "\nSHIP 5 b\nSHIP 6 b\n");
+    behind.flush();
+    behind.queueLatestFrom(5, "SHIP", "5 c");
+    EXPECT_EQ(behind.outBuffer(), "SHIP 5 c\n");
+
+    // Without a source (a connection without a socket) each is queued in order.
+    Connection plain;
+    plain.queueLatestFrom(-1, "SHIP", "1");
+    plain.queueLatestFrom(-1, "SHIP", "2");
+    EXPECT_EQ(plain.outBuffer(), "SHIP 1\nSHIP 2\n");
+}
+
 // Lines queued on behalf of another connection count as that source's until a flush
 // takes them, wherever lines queued ahead or a replaced latest line move them; a
 // source that goes can be forgotten (its lines still leave) or have its lines taken out.

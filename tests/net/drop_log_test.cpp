@@ -90,7 +90,7 @@ TEST_F(DropLogTest, TheCountOfASecondNotYetOverIsTakenAtOnceWhenTheLinkCloses)
 
 // Through a connection: a due summary comes before the next drop line, every close
 // writes what is still held back before the link goes, and an owner's writer gets
-// the summaries in place of the plain line.
+// the drop lines and the summaries in place of the plain lines.
 TEST_F(DropLogTest, AConnectionWritesItsSummaryBeforeItsNextDropAndWhenItCloses)
 {
     const std::string summary15 = dropSummaryText(15);
@@ -120,16 +120,16 @@ TEST_F(DropLogTest, AConnectionWritesItsSummaryBeforeItsNextDropAndWhenItCloses)
 
     g_written.clear();
     Connection connection;
-    connection.setDropSummaryWriter([](const Connection& link, const std::string& text) {
+    connection.setDropLineWriter([](const Connection& link, const std::string& text) {
         g_written.push_back("record of " + std::to_string(link.id()) + ": " + text);
     });
     for (int i = 0; i < DROP_LOG_BURST + 2; ++i)
         connection.logReceivedDrop("drop");
     g_testTicks += DROP_LOG_WINDOW_MS;
     connection.logReceivedDrop("next second");
-    std::vector<std::string> expected(DROP_LOG_BURST, "drop");
+    std::vector<std::string> expected(DROP_LOG_BURST, "record of -1: drop");
     expected.push_back("record of -1: " + dropSummaryText(2));
-    expected.push_back("next second");
+    expected.push_back("record of -1: next second");
     EXPECT_EQ(g_written, expected);
 }
 

@@ -2,6 +2,7 @@
 // queued where, for the cases a black-box client cannot set up or see.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 #include "net/drop_log.h"
@@ -62,19 +63,109 @@ TEST_F(ServerLineHandling, SecondJoinTakesNoFurtherName)
     EXPECT_EQ(out(1), othersBefore);
 }
 
-TEST_F(ServerLineHandling, PlunderListStopsGrowingAtItsCapButRelaysGoOn)
+// Plunders as clients send them: one star id. Only those are kept and relayed, each
+// star once; anything else is a drop record of the sender and reaches nobody.
+TEST_F(ServerLineHandling, PlundersAreKeptAndRelayedOnlyAsOneStarIdEachStarOnce)
 {
-    std::string payload(400, '7');
-    size_t kept = 0;
-    for (int i = 0; i < 400; ++i) {
-        ASSERT_TRUE(server.handleLine(0, "PLUN " + payload));
-        kept = server.plunderList().size();
+    server.setLogging(true);
+    testsupport::LogCapture capture;
+    struct Case {
+        const char* payload;
+        bool kept;
+        bool dropRecord;
+    };
+    const Case cases[] = {
+        {"31250", true, false},
+        {"0", true, false},
+        {"78124999", true, false},
+        // Already taken: nothing new to keep or tell, and nothing wrong with it.
+        {"31250", false, false},
+        {"", false, true},
+        {"7 8", false, true},
+        {"78125000", false, true},
+        {"-1", false, true},
+        {"12x", false, true},
+    };
+    std::vector<std::string> kept;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string("PLUN '") + c.payload + "'");
+        capture.clear();
+        const std::string before = out(1);
+        ASSERT_TRUE(server.handleLine(0, std::string("PLUN ") + c.payload));
+        if (c.kept)
+            kept.push_back(c.payload);
+        EXPECT_EQ(server.plunderList(), kept);
+        EXPECT_EQ(out(1), before + (c.kept ? std::string("PLUN ") + c.payload + "\n" : ""));
+        EXPECT_EQ(out(2), out(1));
+        EXPECT_EQ(capture.linesWith(">> DROP PLUN payload that is not one star id").size(), c.dropRecord ? 1u : 0u);
     }
-    EXPECT_EQ(kept, PLUNDER_LIST_MAX_BYTES / (payload.size() + 1));
-    size_t relayed = 0;
-    for (size_t at = out(1).find("PLUN "); at != std::string::npos; at = out(1).find("PLUN ", at + 1))
-        ++relayed;
-    EXPECT_EQ(relayed, 400u);
+    EXPECT_EQ(out(0), "");
+}
+
+// However often one comes back, and however much it sends, every connection finds
+// room for its share of plunders: a full list makes way with the newest entry of one
+// that has gone, or of one beyond its share, and keeps out only what is beyond the
+// sender's own share (a drop record).
+TEST_F(ServerLineHandling, EveryConnectionKeepsItsShareOfAFullPlunderList)
+{
+    int32_t next = 0;
+    const auto plunder = [&](size_t position, size_t count) {
+        for (size_t i = 0; i < count; ++i)
+            EXPECT_TRUE(server.handleLine(position, "PLUN " + std::to_string(next++)));
+    };
+    // One connection fills the list alone; beyond it, its plunders are kept out.
+    plunder(0, PLUNDER_LIST_MAX_STARS + 5);
+    ASSERT_EQ(server.plunderList().size(), PLUNDER_LIST_MAX_STARS);
+    EXPECT_EQ(server.plunderList().back(), std::to_string(PLUNDER_LIST_MAX_STARS - 1));
+
+    // Another still gets its whole share in, in place of the first one's newest.
+    server.setLogging(true);
+    testsupport::LogCapture capture;
+    const std::string relayedBefore = out(2);
+    plunder(1, PLUNDER_SHARE_STARS);
+    std::vector<std::string> list = server.plunderList();
+    ASSERT_EQ(list.size(), PLUNDER_LIST_MAX_STARS);
+    EXPECT_EQ(list[PLUNDER_LIST_MAX_STARS - PLUNDER_SHARE_STARS - 1],
+              std::to_string(PLUNDER_LIST_MAX_STARS - PLUNDER_SHARE_STARS - 1));
+    EXPECT_EQ(list.back(), std::to_string(next - 1));
+    EXPECT_TRUE(capture.linesWith(">> DROP").empty());
+    EXPECT_EQ(out(2).size() - relayedBefore.size(), PLUNDER_SHARE_STARS * std::string("PLUN 1029\n").size());
+    // One more is beyond its share: kept out, not relayed.
+    plunder(1, 1);
+    EXPECT_EQ(server.plunderList(), list);
+    EXPECT_EQ(capture.linesWith(">> DROP PLUN beyond the sender's " + std::to_string(PLUNDER_SHARE_STARS) +
+                                " stars of a full plunder list: not kept or relayed")
+                  .size(),
+              1u);
+
+    // The first one goes and comes back, again and again, filling the list each time:
+    // it makes way for itself, and the second one's plunders and the oldest stay.
+    size_t churner = 0;
+    for (int round = 0; round < 3; ++round) {
+        ASSERT_FALSE(server.handleLine(churner, "PART"));
+        server.addConnection(Connection());
+        churner = server.connectionCount() - 1;
+        plunder(churner, PLUNDER_LIST_MAX_STARS);
+        const std::vector<std::string> now = server.plunderList();
+        ASSERT_EQ(now.size(), PLUNDER_LIST_MAX_STARS);
+        for (size_t i = 0; i < PLUNDER_SHARE_STARS; ++i)
+            EXPECT_NE(std::find(now.begin(), now.end(), list[PLUNDER_LIST_MAX_STARS - 1 - i]), now.end());
+        EXPECT_EQ(now.front(), "0");
+    }
+    // The second one leaves too (it is first in the list now): a newcomer's share takes
+    // the newest of those gone, and the churner's present share stays.
+    const std::vector<std::string> before = server.plunderList();
+    ASSERT_FALSE(server.handleLine(0, "PART"));
+    server.addConnection(Connection());
+    plunder(server.connectionCount() - 1, PLUNDER_SHARE_STARS);
+    const std::vector<std::string> after = server.plunderList();
+    ASSERT_EQ(after.size(), PLUNDER_LIST_MAX_STARS);
+    EXPECT_EQ(after.front(), "0");
+    for (size_t i = 0; i < PLUNDER_SHARE_STARS; ++i) {
+        EXPECT_EQ(std::find(after.begin(), after.end(), list[PLUNDER_LIST_MAX_STARS - 1 - i]), after.end());
+        EXPECT_NE(std::find(after.begin(), after.end(), before[before.size() - 1 - i]), after.end());
+    }
+    server.setLogging(false);
 }
 
 TEST(PlunderReplay, BatchesHoldTenEntriesAndFitOneChunk)

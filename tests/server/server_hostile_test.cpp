@@ -175,17 +175,18 @@ TEST(ServerHostile, OverlongLinesAreDroppedAndChatIsCut)
 
     // A relayed line of 511 bytes fits one chunk and goes out; one of 512 is dropped,
     // as are a 600-byte ship and plunder, and a line too long to be received at all.
+    // (The ship that fits has arrived before the next: a newer one would replace it.)
     std::string fits(511 - 7, '1');
     ASSERT_TRUE(a.sendLine("SHIP " + fits));
+    EXPECT_EQ(b.waitFor("SHIP", WAIT_MS), "SHIP 0 " + fits);
     ASSERT_TRUE(a.sendLine("SHIP " + fits + "2"));
     ASSERT_TRUE(a.sendLine("SHIP " + std::string(595, '3')));
     ASSERT_TRUE(a.sendLine("PLUN " + std::string(595, '4')));
     ASSERT_TRUE(a.sendLine("TALK " + std::string(1500, '5')));
     ASSERT_TRUE(a.sendLine("SHIP " + shipPayload(1)));
-    EXPECT_EQ(b.waitFor("SHIP", WAIT_MS), "SHIP 0 " + fits);
     EXPECT_EQ(b.nextLine(WAIT_MS), "SHIP 0 " + shipPayload(1));
     EXPECT_EQ(server.logLinesWith(">> DROP SHIP line of ").size(), 2u);
-    EXPECT_EQ(server.logLinesWith(">> DROP PLUN line of ").size(), 1u);
+    EXPECT_EQ(server.logLinesWith(">> DROP PLUN payload that is not one star id").size(), 1u);
 
     // Nothing of the plunder was kept; both players are still there.
     JoinedClient c;

@@ -98,14 +98,15 @@ TEST_F(ServerLogEscaping, ShipPlunderAndUnknownCommandsAreLoggedEscaped)
                                 " [ID# -1]    (Disconnected)  >> SHIP 1 2\\x1b",
                                 BLANK_CONNECTION + " << SHIP -1 1 2\\x1b",
                                 " [ID# -1]    (Disconnected)  >> PLUN 7\\x85",
-                                BLANK_CONNECTION + " << PLUN 7\\x85",
+                                " [ID# -1]    (Disconnected)  >> DROP PLUN payload that is not one star id "
+                                "(star id: not a plain number): not relayed",
                                 " [ID# -1]    (Disconnected)  >> \\x1b[2J ",
                                 " [ID# -1]    (Disconnected)  >> JO\\x08N 329",
                             }));
-    const std::string relays = "SHIP -1 1 2\x1b\nPLUN 7\x85\n";
+    const std::string relays = "SHIP -1 1 2\x1b\n";
     ASSERT_GE(out(1).size(), relays.size());
     EXPECT_EQ(out(1).substr(out(1).size() - relays.size()), relays);
-    EXPECT_EQ(server.plunderList().back(), "7\x85");
+    EXPECT_TRUE(server.plunderList().empty());
 }
 
 TEST(ServerLogForgery, ForgedKickInAChatLineStaysOneRecordAndIsNotPassedOn)

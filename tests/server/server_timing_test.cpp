@@ -346,29 +346,131 @@ TEST_F(ServerOnAFakeClock, ASendersRelaysWaitAtEachRecipientOnlyUpToItsShare)
     const int32_t aId = m_server.connection(a).id(), bId = m_server.connection(b).id();
     m_log.clear();
 
-    const std::string ship = "SHIP " + shipPayload(1);
-    const size_t relayed = ship.size() + 1 + std::to_string(aId).size() + 1;
-    const int SHIPS = 20;
-    for (int i = 0; i < SHIPS; ++i)
-        ASSERT_TRUE(m_server.handleLine(a, ship));
+    // Plunders of eight-digit stars: every relayed line has the same length.
+    int32_t star = 10000000;
+    const auto plunder = [&](size_t sender) { return m_server.handleLine(sender, "PLUN " + std::to_string(star++)); };
+    const size_t relayed = std::string("PLUN 10000000\n").size();
+    const int LINES = 60;
+    for (int i = 0; i < LINES; ++i)
+        ASSERT_TRUE(plunder(a));
     const size_t fitting = RELAY_SHARE_BYTES / relayed;
     for (size_t recipient : {b, c}) {
         EXPECT_EQ(m_server.connection(recipient).waitingBytesFrom(aId), fitting * relayed);
         EXPECT_EQ(m_server.connection(recipient).outBuffer().size(), fitting * relayed);
     }
-    // Every ship was handled and logged; the refusals are drop records of the sender.
-    EXPECT_EQ(m_log.linesWith(">> SHIP ").size(), static_cast<size_t>(SHIPS));
-    const std::vector<std::string> refusals = m_log.linesWith(">> DROP SHIP line not relayed to 2 captains");
+    // Every plunder was handled and logged; the refusals are drop records of the sender.
+    EXPECT_EQ(m_log.linesWith(">> PLUN ").size(), static_cast<size_t>(LINES));
+    const std::vector<std::string> refusals =
+        m_log.linesWith(">> DROP PLUN line not relayed to 2 captains who still have its earlier lines waiting");
     EXPECT_EQ(refusals.size(), static_cast<size_t>(DROP_LOG_BURST));
     for (const std::string& refusal : refusals)
         EXPECT_NE(refusal.find("[ID#  " + std::to_string(aId) + "]"), std::string::npos) << refusal;
 
-    ASSERT_TRUE(m_server.handleLine(b, ship));
+    ASSERT_TRUE(plunder(b));
     EXPECT_EQ(m_server.connection(c).waitingBytesFrom(bId), relayed);
+    // One recipient has flushed, the other not: refused at one captain.
+    for (int i = 0; i < 3; ++i)
+        m_server.connection(c).flush();
+    g_fakeMs += DROP_LOG_WINDOW_MS;
+    m_log.clear();
+    ASSERT_TRUE(plunder(a));
+    EXPECT_EQ(m_log.linesWith(">> DROP PLUN line not relayed to 1 captain who still has its earlier lines waiting").size(),
+              1u);
     for (int i = 0; i < 10; ++i)
         m_server.flushConnections();
-    ASSERT_TRUE(m_server.handleLine(a, ship));
+    ASSERT_TRUE(plunder(a));
     EXPECT_EQ(m_server.connection(b).waitingBytesFrom(aId), relayed);
+}
+
+// A ship report is a state: of each sender, only its newest waits at a recipient, in
+// the place of the one before and outside the sender's share, so that however many it
+// sends (every captain answers each join with one), its chat and plunders still go
+// out, in their order. Every report is handled and logged.
+TEST_F(ServerOnAFakeClock, OnlyTheNewestShipReportOfASenderWaitsAndItKeepsNothingElseOut)
+{
+    startLoop(true);
+    TestClient aClient, bClient, cClient;
+    const std::vector<size_t> positions = connectJoined({&aClient, &bClient, &cClient});
+    ASSERT_FALSE(HasFailure());
+    const size_t a = positions[0], b = positions[1], c = positions[2];
+    for (size_t position : positions)
+        ASSERT_EQ(m_server.connection(position).outBuffer(), "");
+    const std::string aId = std::to_string(m_server.connection(a).id());
+    const std::string bId = std::to_string(m_server.connection(b).id());
+    m_log.clear();
+
+    const int SHIPS = 200;
+    for (int i = 0; i < SHIPS; ++i) {
+        ASSERT_TRUE(m_server.handleLine(a, "SHIP " + shipPayload(i)));
+        if (i == 10) {
+            ASSERT_TRUE(m_server.handleLine(a, "TALK hello"));
+        }
+        if (i == 20) {
+            ASSERT_TRUE(m_server.handleLine(a, "PLUN 31250"));
+        }
+        if (i == 30) {
+            ASSERT_TRUE(m_server.handleLine(b, "SHIP " + shipPayload(1000)));
+        }
+        if (i == 150) {
+            ASSERT_TRUE(m_server.handleLine(a, "TALK still here"));
+        }
+    }
+    const std::string aShip = "SHIP " + aId + " " + shipPayload(SHIPS - 1) + "\n";
+    const std::string aLines = "TALK " + aId + " hello\nPLUN 31250\n";
+    EXPECT_EQ(m_server.connection(c).outBuffer(),
+              aShip + aLines + "SHIP " + bId + " " + shipPayload(1000) + "\nTALK " + aId + " still here\n");
+    EXPECT_EQ(m_server.connection(b).outBuffer(), aShip + aLines + "TALK " + aId + " still here\n");
+    EXPECT_EQ(m_server.connection(c).waitingBytesFrom(m_server.connection(a).id()),
+              aLines.size() + ("TALK " + aId + " still here\n").size());
+    EXPECT_EQ(m_log.linesWith(">> SHIP ").size(), static_cast<size_t>(SHIPS + 1));
+    EXPECT_TRUE(m_log.linesWith(">> DROP").empty());
+
+    // Once it has gone out, the next report waits behind what came since.
+    m_server.flushConnections();
+    ASSERT_TRUE(m_server.handleLine(a, "TALK after"));
+    ASSERT_TRUE(m_server.handleLine(a, "SHIP " + shipPayload(5)));
+    EXPECT_EQ(m_server.connection(c).outBuffer(), "TALK " + aId + " after\nSHIP " + aId + " " + shipPayload(5) + "\n");
+}
+
+// A received line dropped for its length is a record of its connection, a handful a
+// second and the rest counted, like every other drop.
+TEST_F(ServerOnAFakeClock, AReceivedLineDroppedForItsLengthIsARecordOfItsConnection)
+{
+    startLoop(true);
+    TestClient peer;
+    const size_t position = connect(peer);
+    ASSERT_FALSE(HasFailure());
+    const std::string id = std::to_string(m_server.connection(position).id());
+    const int LONG_LINES = DROP_LOG_BURST + 3;
+    std::string text;
+    for (int i = 0; i < LONG_LINES; ++i)
+        text += "TALK " + std::string(NET_MAX_LINE, 'x') + "\n";
+    ASSERT_TRUE(peer.sendText(text + "PING\n"));
+    m_written.clear();
+    m_records.clear();
+    // The clock stands still until the answer to the keep-alive line behind the long
+    // ones has come back; the count comes a second later.
+    const int64_t giveUp = nowMs() + WAIT_MS;
+    while (peer.countUnread("PONG") == 0 && nowMs() < giveUp) {
+        pass();
+        peer.poll();
+    }
+    ASSERT_GT(peer.countUnread("PONG"), 0u);
+    g_fakeMs += DROP_LOG_WINDOW_MS;
+    pass();
+    std::vector<std::string> drops;
+    for (const PassLine& line : m_written)
+        if (line.text.find("DROP ") != std::string::npos)
+            drops.push_back(line.text);
+    std::vector<std::string> expected(DROP_LOG_BURST,
+                                      "[" + id + "] >> DROP received line longer than 1023 bytes: dropped");
+    expected.push_back("[" + id + "] >> DROP " + dropSummaryText(LONG_LINES - DROP_LOG_BURST));
+    EXPECT_EQ(drops, expected);
+    for (const std::string& record : m_records) {
+        if (record.find(">> DROP ") != std::string::npos) {
+            EXPECT_NE(record.find("(127.0.0.1)"), std::string::npos) << record;
+        }
+    }
 }
 
 // Chat from one sender: a burst at once, then a line per interval; a line beyond is
@@ -492,8 +594,8 @@ TEST(ServerRealTime, SilenceDropCountdownAndTheNewGamesKickFollowTheRealClock)
     ASSERT_TRUE(silent.join());
     silent.client.setAnswerPings(false);
     ASSERT_TRUE(winner.client.sendLine("SHIP " + shipPayload(0)));
-    ASSERT_TRUE(winner.client.sendLine("SHIP " + shipPayload(1)));
     ASSERT_EQ(idle.client.waitFor("SHIP ", WAIT_MS), "SHIP " + std::to_string(winner.id) + " " + shipPayload(0));
+    ASSERT_TRUE(winner.client.sendLine("SHIP " + shipPayload(1)));
     ASSERT_EQ(idle.client.waitFor("SHIP ", WAIT_MS), "SHIP " + std::to_string(winner.id) + " " + shipPayload(1));
     const int64_t win = nowMs();
     ASSERT_TRUE(winner.client.sendLine("VICT"));
