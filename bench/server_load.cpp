@@ -4,8 +4,9 @@
 // this build's test program (`quorvex_test_game --server`, the server of `quorvex` with
 // the test settings) through the server harness the tests use, joins clients over
 // loopback (32 by default), each sending a "SHIP" a second and a "TALK" every ten
-// seconds, and reports relay latency (p50, p99, max), lines lost, and the server's CPU
-// share, resident memory, thread count and threads created per second over time (the
+// seconds (a ship report counts as received, and as late, where a newer one of its
+// sender arrives in its place), and reports relay latency (p50, p99, max), lines
+// lost, and the server's CPU share, resident memory, thread count and threads created per second over time (the
 // last from the sender counters that the server logs when QUORVEX_SERVER_STATS is set). Goal: p99 within two passes (about 110 ms), nothing
 // lost, memory and threads flat, no thread created per chunk.
 // --stall: the first client hangs a quarter into the run (reads and sends nothing
@@ -242,7 +243,11 @@ int runLoad(const LoadOptions& options, LoadSummary& summary)
         }
     }
     const int stalledId = stall && !failed ? clients[0]->joined.id : -1;
-    // From here on each reception is counted as it arrives, and no line is kept.
+    // From here on each reception is counted as it arrives, and no line is kept. A ship
+    // report is a state: one that arrives stands for every earlier one of its sender
+    // that this client has not had (the server sends only the newest that waits), each
+    // of those received, and as late, as it.
+    std::vector<std::vector<int>> lastShipSeen(clients.size(), std::vector<int>(clients.size(), -1));
     for (size_t c = 0; c < clients.size() && !failed; ++c) {
         TestClient& client = clients[c]->joined.client;
         client.skipAll();
@@ -251,7 +256,7 @@ int runLoad(const LoadOptions& options, LoadSummary& summary)
             client.setLineHandler([](const std::string&, int64_t) {});
             continue;
         }
-        client.setLineHandler([&](const std::string& line, int64_t receivedAt) {
+        client.setLineHandler([&, c](const std::string& line, int64_t receivedAt) {
             if (stall && summary.stalledPartAt < 0 && line == "PART " + std::to_string(stalledId)) {
                 summary.stalledPartAt = static_cast<double>(receivedAt - start) / 1000.0;
                 return;
@@ -263,7 +268,19 @@ int runLoad(const LoadOptions& options, LoadSummary& summary)
                 int id = 0;
                 double sender = 0, seq = 0;
                 in >> id >> sender >> seq;
-                key = "S" + std::to_string(static_cast<int>(sender)) + "." + std::to_string(static_cast<int>(seq));
+                const int from = static_cast<int>(sender), newest = static_cast<int>(seq);
+                if (from >= 0 && static_cast<size_t>(from) < clients.size() && !(stall && from == 0)) {
+                    int& seen = lastShipSeen[c][static_cast<size_t>(from)];
+                    for (int earlier = seen + 1; earlier < newest; ++earlier) {
+                        auto record = sent.find("S" + std::to_string(from) + "." + std::to_string(earlier));
+                        if (record == sent.end())
+                            continue;
+                        ++record->second.received;
+                        latencies.push_back(receivedAt - record->second.sentAt);
+                    }
+                    seen = std::max(seen, newest);
+                }
+                key = "S" + std::to_string(from) + "." + std::to_string(newest);
             } else if (line.compare(0, 5, "TALK ") == 0) {
                 size_t at = line.find(" load ");
                 key = at != std::string::npos ? line.substr(at + 6) : "?";
