@@ -16,8 +16,6 @@
 #include <cstdlib>
 #include <map>
 #include <memory>
-#include <set>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -25,6 +23,7 @@
 #include "net/sender.h"
 #include "net/server.h"
 #include "net/server_log.h"
+#include "tests/flood/flood_log.h"
 #include "tests/harness/server_harness.h"
 #include "tests/support/log_record.h"
 
@@ -51,44 +50,7 @@ const int DRAIN_MS = 5000;
 const long RSS_GROWTH_LIMIT_KB = 32 * 1024;
 const int WAIT_MS = 30000;
 
-using testsupport::isLogRecord;
-const size_t STAMP_LENGTH = testsupport::LOG_STAMP_LENGTH;
-
-// The connection id of a record, or -1 for one without a connection.
-int recordId(const std::string& line)
-{
-    const size_t hash = line.find("[ID#", STAMP_LENGTH);
-    if (hash != STAMP_LENGTH + 1)
-        return -1;
-    return std::atoi(line.c_str() + hash + 4);
-}
-
-// What a record says after its direction mark.
-std::string recordMessage(const std::string& line) { return line.substr(STAMP_LENGTH + LOG_CONNECTION_COLUMNS + 4); }
-
-std::vector<std::string> logLines(const ServerProcess& server)
-{
-    std::vector<std::string> lines;
-    std::istringstream in(server.log());
-    for (std::string line; std::getline(in, line);)
-        lines.push_back(line);
-    return lines;
-}
-
-// Records of one connection's id and command, but for those that hold `except`,
-// counted per second of their stamps.
-std::map<std::string, int> perSecond(const std::vector<std::string>& lines, int id, const std::string& command,
-                                     const std::string& except)
-{
-    std::map<std::string, int> counts;
-    for (const std::string& line : lines) {
-        if (isLogRecord(line) && recordId(line) == id &&
-            recordMessage(line).compare(0, command.size() + 1, command + " ") == 0 &&
-            line.find(except) == std::string::npos)
-            ++counts[line.substr(0, STAMP_LENGTH)];
-    }
-    return counts;
-}
+using floodlog::recordId;
 
 // A line an honest captain sent and when each other honest captain got it.
 struct Tracked {
@@ -115,11 +77,9 @@ TEST_P(ServerUnderFlood, DropsNoHonestCaptainAndRelaysTheirLinesWithinThreeSecon
     ServerProcess server;
     ASSERT_TRUE(server.started());
     std::vector<std::unique_ptr<JoinedClient>> honest;
-    std::set<int> honestIds;
     for (int i = 0; i < HONEST_CAPTAINS; ++i) {
         honest.emplace_back(new JoinedClient);
         ASSERT_TRUE(honest.back()->join());
-        honestIds.insert(honest.back()->id);
     }
     const long rssBefore = server.statusValue("VmRSS");
 
@@ -143,9 +103,21 @@ TEST_P(ServerUnderFlood, DropsNoHonestCaptainAndRelaysTheirLinesWithinThreeSecon
                     arrivals[static_cast<size_t>(r)] = at;
                 return;
             }
-            auto found = tracked.find(key);
-            if (found != tracked.end() && found->second.receivedAt[static_cast<size_t>(r)] < 0)
-                found->second.receivedAt[static_cast<size_t>(r)] = at;
+            const auto arrive = [&](const std::string& arrived) {
+                auto found = tracked.find(arrived);
+                if (found != tracked.end() && found->second.receivedAt[static_cast<size_t>(r)] < 0)
+                    found->second.receivedAt[static_cast<size_t>(r)] = at;
+            };
+            if (key.compare(0, 5, "SHIP ") != 0) {
+                arrive(key);
+                return;
+            }
+            // A ship report stands for every earlier one of its captain (salts rise from
+            // 1000 times the captain's number): a newer one may take the place of one
+            // still waiting at the server.
+            const int salt = std::atoi(key.c_str() + 5);
+            for (int earlier = salt / 1000 * 1000; earlier <= salt; ++earlier)
+                arrive("SHIP " + std::to_string(earlier) + ".125");
         });
     }
 
@@ -188,23 +160,18 @@ TEST_P(ServerUnderFlood, DropsNoHonestCaptainAndRelaysTheirLinesWithinThreeSecon
     }
     pumpClients(DRAIN_MS);
 
-    // No honest captain was dropped: none saw its connection end, and the log has no
-    // end of one.
-    for (const std::unique_ptr<JoinedClient>& captain : honest)
-        EXPECT_FALSE(captain->client.closedByPeer()) << "captain " << captain->id << " was dropped";
-    const std::vector<std::string> lines = logLines(server);
-    for (const std::string& line : lines) {
-        if (!isLogRecord(line))
-            continue;
-        const std::string message = recordMessage(line);
-        EXPECT_FALSE(honestIds.count(recordId(line)) && (message == "DEAD " || message.compare(0, 5, "DROP ") == 0))
-            << line;
-        if (message.compare(0, 5, "PART ") == 0) {
-            EXPECT_FALSE(honestIds.count(std::atoi(message.c_str() + 5))) << line;
-        }
+    // No honest captain was dropped.
+    const std::vector<std::string> lines = floodlog::logLines(server);
+    std::vector<int> ids;
+    std::vector<const TestClient*> honestClients;
+    for (const std::unique_ptr<JoinedClient>& captain : honest) {
+        ids.push_back(captain->id);
+        honestClients.push_back(&captain->client);
     }
+    floodlog::expectNoneDropped(lines, ids, honestClients);
 
-    // Every honest line reached every other honest captain (chat the sender too) in time.
+    // Every honest line reached every other honest captain (chat the sender too) in time,
+    // a ship report as itself or a newer one.
     size_t late = 0, lost = 0;
     int64_t worst = 0;
     std::string worstLine;
@@ -257,11 +224,10 @@ TEST_P(ServerUnderFlood, DropsNoHonestCaptainAndRelaysTheirLinesWithinThreeSecon
     if (MEMORY_CHECKED) {
         EXPECT_LT(server.statusValue("VmRSS") - rssBefore, RSS_GROWTH_LIMIT_KB);
     }
+    floodlog::expectEveryLineARecord(lines);
     size_t drops = 0;
-    for (const std::string& line : lines) {
-        EXPECT_TRUE(isLogRecord(line) && testsupport::isPrintableLogRecord(line)) << line;
-        drops += isLogRecord(line) && recordMessage(line).compare(0, 5, "DROP ") == 0;
-    }
+    for (const std::string& line : lines)
+        drops += floodlog::recordIs(line, CMD_DROP);
     EXPECT_GT(drops, 0u);
     uint64_t flooded = 0;
     for (const std::unique_ptr<FloodingCaptain>& flooder : flooders)
@@ -376,11 +342,11 @@ TEST(ServerAfterAFlood, AWindowClosedOnABusyServerLeavesOnlyRecordsAndAFewWarnin
     for (int i = 0; i < 10; ++i)
         play();
 
-    const std::vector<std::string> lines = logLines(server);
+    const std::vector<std::string> lines = floodlog::logLines(server);
+    floodlog::expectEveryLineARecord(lines);
     size_t warnings = 0;
     for (const std::string& line : lines) {
-        EXPECT_TRUE(isLogRecord(line) && testsupport::isPrintableLogRecord(line)) << line;
-        if (isLogRecord(line) && recordMessage(line).compare(0, 5, std::string(CMD_WARN) + " ") == 0) {
+        if (floodlog::recordIs(line, CMD_WARN)) {
             EXPECT_EQ(recordId(line), closing.id) << line;
             EXPECT_NE(line.find("(127.0.0.1)"), std::string::npos) << line;
             ++warnings;
@@ -391,7 +357,7 @@ TEST(ServerAfterAFlood, AWindowClosedOnABusyServerLeavesOnlyRecordsAndAFewWarnin
     // stamps: one of these may hold the end of one (its warnings in full and its
     // count) and the start of the next.
     const std::string summary = senderWarningSummaryText(0).substr(1);
-    for (const auto& second : perSecond(lines, closing.id, CMD_WARN, summary))
+    for (const auto& second : floodlog::perConnectionSecond(lines, CMD_WARN, summary))
         EXPECT_LE(second.second, 2 * DROP_LOG_BURST) << second.first;
     EXPECT_FALSE(server.logLinesWith(summary).empty());
 }

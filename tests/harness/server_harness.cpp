@@ -21,6 +21,7 @@
 
 #include "net/scrambler.h"
 #include "net/wire.h"
+#include "world/galaxy.h"
 
 namespace {
 
@@ -273,6 +274,15 @@ bool TestClient::connectPending()
     return false;
 }
 
+void TestClient::abort()
+{
+    if (m_fd >= 0) {
+        linger reset{1, 0};
+        setsockopt(m_fd, SOL_SOCKET, SO_LINGER, &reset, sizeof(reset));
+    }
+    close();
+}
+
 void TestClient::close()
 {
     if (m_fd >= 0)
@@ -438,6 +448,7 @@ bool JoinedClient::join()
     const std::string expectedWelcome = "MESG " + welcomeText();
     if (welcome != expectedWelcome)
         reportFailure("welcome '" + welcome + "' instead of '" + expectedWelcome + "'");
+    joinSentAt = nowMs();
     if (!ok || !client.sendLine("JOIN 329"))
         return false;
     std::string iden = client.waitFor("IDEN ", 5000, &ok);
@@ -463,6 +474,29 @@ std::string shipPayload(int salt)
 {
     return std::to_string(salt) + ".125 -" + std::to_string(salt) + ".500 12.000 -110000.000 1 0 2 0 3 " +
            std::to_string(salt % 7);
+}
+
+std::string scrambleBytes(const std::string& bytes)
+{
+    // Each byte is multiplied by the factor its state picks; the state follows the
+    // plain byte before it and starts again after every "\n".
+    std::string scrambled(bytes.size(), '\0');
+    int32_t state = SCRAMBLE_START_STATE;
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        const uint8_t plain = static_cast<uint8_t>(bytes[i]);
+        const uint32_t product = static_cast<uint32_t>(SCRAMBLE_FACTORS[state % SCRAMBLE_TABLE_SIZE]) * plain;
+        scrambled[i] = static_cast<char>(product & 0xffu);
+        state = plain == '\n' ? SCRAMBLE_START_STATE : (plain + SCRAMBLE_STEP) % 256;
+    }
+    return scrambled;
+}
+
+bool isStarIdText(const std::string& text)
+{
+    if (text.empty() || text.size() > 8 || text.find_first_not_of("0123456789") != std::string::npos ||
+        (text.size() > 1 && text[0] == '0'))
+        return false;
+    return std::atol(text.c_str()) <= MAX_STAR_ID;
 }
 
 namespace {
@@ -556,4 +590,368 @@ void FloodingCaptain::close()
 {
     if (m_client)
         m_client->close();
+}
+
+void RelayLedger::addCaptain(int id, int64_t since) { m_captains.emplace_back(id, since); }
+
+void RelayLedger::sent(Kind kind, int sender, const std::string& key, int64_t at)
+{
+    m_sent.push_back(SentLine{kind, sender, key, at});
+}
+
+void RelayLedger::received(int recipient, const std::string& line, int64_t at)
+{
+    const std::string command = line.substr(0, 5);
+    if (command == "PLUN ") {
+        // A relay holds one star, a replay batch several.
+        std::istringstream stars(line.substr(5));
+        for (std::string star; stars >> star;)
+            m_firstArrival.emplace(std::make_pair("PLUN " + star, recipient), at);
+        return;
+    }
+    if (command != "TALK " && command != "SHIP ")
+        return;
+    // "TALK <id> <text>", "SHIP <id> <salt>.125 ..."
+    std::istringstream fields(line.substr(5));
+    int sender = -1;
+    std::string first;
+    if (!(fields >> sender >> first))
+        return;
+    if (command == "TALK ") {
+        m_firstArrival.emplace(std::make_pair("TALK " + first, recipient), at);
+        return;
+    }
+    std::vector<std::pair<int, int64_t>>& ships = m_ships[std::make_pair(sender, recipient)];
+    const int salt = std::atoi(first.c_str());
+    ships.emplace_back(ships.empty() ? salt : std::max(salt, ships.back().first), at);
+}
+
+int64_t RelayLedger::arrival(const SentLine& line, int recipient) const
+{
+    if (line.kind == SHIP) {
+        auto ships = m_ships.find(std::make_pair(line.sender, recipient));
+        if (ships == m_ships.end())
+            return -1;
+        // The first arrival with that salt or a newer one, by the newest salt so far.
+        const int salt = std::atoi(line.key.c_str());
+        const auto found = std::lower_bound(
+            ships->second.begin(), ships->second.end(), salt,
+            [](const std::pair<int, int64_t>& ship, int wanted) { return ship.first < wanted; });
+        return found == ships->second.end() ? -1 : found->second;
+    }
+    auto found = m_firstArrival.find(std::make_pair((line.kind == CHAT ? "TALK " : "PLUN ") + line.key, recipient));
+    return found == m_firstArrival.end() ? -1 : found->second;
+}
+
+namespace {
+
+std::string deliveryName(RelayLedger::Kind kind, const std::string& key)
+{
+    return (kind == RelayLedger::CHAT ? "TALK " : kind == RelayLedger::PLUNDER ? "PLUN " : "SHIP ") + key;
+}
+
+}  // namespace
+
+std::vector<RelayLedger::Delivery> RelayLedger::deliveries() const
+{
+    std::vector<Delivery> owed;
+    for (const SentLine& line : m_sent) {
+        for (const auto& captain : m_captains) {
+            if (captain.second > line.sentAt || (captain.first == line.sender && line.kind != CHAT))
+                continue;
+            owed.push_back(Delivery{line.kind, deliveryName(line.kind, line.key), line.sender, captain.first,
+                                    line.sentAt, arrival(line, captain.first)});
+        }
+    }
+    return owed;
+}
+
+bool RelayLedger::allArrived() const
+{
+    // The newest lines first: those are the ones most likely still on their way.
+    for (auto line = m_sent.rbegin(); line != m_sent.rend(); ++line) {
+        for (const auto& captain : m_captains) {
+            if (captain.second > line->sentAt || (captain.first == line->sender && line->kind != CHAT))
+                continue;
+            if (arrival(*line, captain.first) < 0)
+                return false;
+        }
+    }
+    return true;
+}
+
+std::vector<RelayLedger::Delivery> RelayLedger::arrivalsAt(int recipient, Kind kind) const
+{
+    std::vector<Delivery> arrivals;
+    for (const SentLine& line : m_sent) {
+        if (line.kind == kind && (line.sender != recipient || kind == CHAT))
+            arrivals.push_back(Delivery{line.kind, deliveryName(line.kind, line.key), line.sender, recipient,
+                                        line.sentAt, arrival(line, recipient)});
+    }
+    return arrivals;
+}
+
+std::string DeliveryFigures::text() const
+{
+    std::ostringstream out;
+    out << owed << " owed, " << lost << " lost, " << late << " late; delay p50 " << p50 << " ms, p99 " << p99
+        << " ms, max " << max << " ms";
+    if (!worst.empty())
+        out << " (" << worst << ")";
+    return out.str();
+}
+
+DeliveryFigures deliveryFigures(const std::vector<RelayLedger::Delivery>& deliveries,
+                                const std::vector<RelayLedger::Kind>& kinds, const RelayDeadline& deadline)
+{
+    DeliveryFigures figures;
+    std::vector<int64_t> delays;
+    std::string firstLost;
+    for (const RelayLedger::Delivery& delivery : deliveries) {
+        if (std::find(kinds.begin(), kinds.end(), delivery.kind) == kinds.end())
+            continue;
+        ++figures.owed;
+        const std::string name = delivery.what + " of " + std::to_string(delivery.sender) + " to " +
+                                 std::to_string(delivery.recipient);
+        if (delivery.receivedAt < 0) {
+            if (figures.lost++ == 0)
+                firstLost = "lost: " + name;
+            continue;
+        }
+        const int64_t delay = delivery.receivedAt - delivery.sentAt;
+        figures.late += delivery.receivedAt > deadline(delivery.sentAt);
+        delays.push_back(delay);
+        if (delay >= figures.max) {
+            figures.max = delay;
+            figures.worst = name;
+        }
+    }
+    if (!firstLost.empty())
+        figures.worst = firstLost;
+    if (!delays.empty()) {
+        std::sort(delays.begin(), delays.end());
+        figures.p50 = delays[(delays.size() - 1) / 2];
+        figures.p99 = delays[(delays.size() - 1) * 99 / 100];
+    }
+    return figures;
+}
+
+DeliveryFigures deliveryFigures(const std::vector<RelayLedger::Delivery>& deliveries,
+                                const std::vector<RelayLedger::Kind>& kinds, int64_t limitMs)
+{
+    return deliveryFigures(deliveries, kinds, [limitMs](int64_t sentAt) { return sentAt + limitMs; });
+}
+
+namespace {
+
+// A captain's ship salts, star ids and chat words stay apart from every other index's.
+const int HONEST_SALT_SPAN = 10000;
+const int HONEST_STAR_SPAN = 1000;
+const int HONEST_SPREAD = 16;
+
+}  // namespace
+
+HonestCaptain::HonestCaptain(int index, RelayLedger* ledger)
+    : m_index(index), m_ledger(ledger), m_joinedAt(-1), m_plundering(true), m_replyStage(REPLY_AWAITED),
+      m_nextShip(0), m_nextChat(0), m_nextPlunder(0), m_lastShipAt(0), m_shipOwed(false), m_ships(0), m_chats(0),
+      m_plunders(0)
+{
+}
+
+int HonestCaptain::nextShipSalt() const { return HONEST_SALT_SPAN * (m_index + 1) + m_ships; }
+
+bool HonestCaptain::join()
+{
+    if (!m_joined.join())
+        return false;
+    m_joinedAt = nowMs();
+    if (m_ledger)
+        m_ledger->addCaptain(m_joined.id, m_joinedAt);
+    // What came with the join, then everything as it comes.
+    TestClient& client = m_joined.client;
+    const std::vector<std::string> lines = client.lines();
+    const std::vector<int64_t> times = client.lineTimes();
+    client.skipAll();
+    for (size_t i = 0; i < lines.size(); ++i)
+        receive(lines[i], times[i]);
+    client.setLineHandler([this](const std::string& line, int64_t at) { receive(line, at); });
+    const int64_t slot = m_index % HONEST_SPREAD;
+    m_nextShip = m_joinedAt + slot * HONEST_SHIP_INTERVAL_MS / HONEST_SPREAD;
+    m_nextChat = m_joinedAt + slot * HONEST_CHAT_INTERVAL_MS / HONEST_SPREAD;
+    m_nextPlunder = m_joinedAt + slot * HONEST_PLUNDER_INTERVAL_MS / HONEST_SPREAD;
+    return true;
+}
+
+void HonestCaptain::receive(const std::string& line, int64_t at)
+{
+    const std::string command = line.substr(0, 5);
+    if (command == "JOIN ")
+        m_shipOwed = true;
+    switch (m_replyStage) {
+    case REPLY_AWAITED:
+        if (command == "ARTI ") {
+            m_replyStage = REPLY_REPLAY;
+            m_reply.lastLineAt = at;
+        }
+        break;
+    case REPLY_REPLAY:
+        if (command == "PLUN ") {
+            std::istringstream stars(line.substr(5));
+            for (std::string star; stars >> star;)
+                m_reply.replayStars.push_back(star);
+            m_reply.lastLineAt = at;
+            break;
+        }
+        m_replyStage = REPLY_PLAYS;
+        // fall through
+    case REPLY_PLAYS:
+        if (command == "PLAY ") {
+            ++m_reply.playLines;
+            m_reply.lastLineAt = at;
+            break;
+        }
+        m_replyStage = REPLY_DONE;
+        m_reply.complete = true;
+        break;
+    case REPLY_DONE:
+        break;
+    }
+    if (m_ledger)
+        m_ledger->received(m_joined.id, line, at);
+    if (m_observer)
+        m_observer(line, at);
+}
+
+bool HonestCaptain::send(RelayLedger::Kind kind, const std::string& key, const std::string& line)
+{
+    if (m_ledger)
+        m_ledger->sent(kind, m_joined.id, key, nowMs());
+    return m_joined.client.sendLine(line);
+}
+
+bool HonestCaptain::step()
+{
+    if (m_joinedAt < 0)
+        return true;
+    const int64_t now = nowMs();
+    bool ok = true;
+    if ((now >= m_nextShip || m_shipOwed) && now - m_lastShipAt >= HONEST_SHIP_GAP_MS) {
+        const int salt = nextShipSalt();
+        ++m_ships;
+        ok = send(RelayLedger::SHIP, std::to_string(salt), "SHIP " + shipPayload(salt)) && ok;
+        m_lastShipAt = now;
+        m_shipOwed = false;
+        while (m_nextShip <= now)
+            m_nextShip += HONEST_SHIP_INTERVAL_MS;
+    }
+    if (now >= m_nextChat) {
+        const std::string words = "honest-" + std::to_string(m_index) + "-" + std::to_string(m_chats++);
+        ok = send(RelayLedger::CHAT, words, "TALK " + words + " says hello") && ok;
+        while (m_nextChat <= now)
+            m_nextChat += HONEST_CHAT_INTERVAL_MS;
+    }
+    if (now >= m_nextPlunder) {
+        if (m_plundering) {
+            const std::string star = std::to_string(HONEST_STAR_SPAN * m_index + m_plunders++);
+            ok = send(RelayLedger::PLUNDER, star, "PLUN " + star) && ok;
+        }
+        while (m_nextPlunder <= now)
+            m_nextPlunder += HONEST_PLUNDER_INTERVAL_MS;
+    }
+    return ok;
+}
+
+bool HonestCrew::join(int count)
+{
+    for (int i = 0; i < count; ++i) {
+        if (!joinOne())
+            return false;
+    }
+    return true;
+}
+
+HonestCaptain* HonestCrew::joinOne()
+{
+    m_captains.emplace_back(new HonestCaptain(static_cast<int>(m_captains.size()), &m_ledger));
+    return m_captains.back()->join() ? m_captains.back().get() : nullptr;
+}
+
+bool HonestCrew::step()
+{
+    bool ok = true;
+    for (std::unique_ptr<HonestCaptain>& captain : m_captains)
+        ok = captain->step() && ok;
+    return ok;
+}
+
+void HonestCrew::setPlundering(bool plundering)
+{
+    for (std::unique_ptr<HonestCaptain>& captain : m_captains)
+        captain->setPlundering(plundering);
+}
+
+std::vector<int> HonestCrew::ids() const
+{
+    std::vector<int> ids;
+    for (const std::unique_ptr<HonestCaptain>& captain : m_captains)
+        ids.push_back(captain->id());
+    return ids;
+}
+
+namespace {
+
+// A connect still under way after this long (its SYN lost to a full listen queue, say)
+// is given up and made again.
+const int64_t CHURN_CONNECT_TIMEOUT_MS = 3000;
+
+}  // namespace
+
+ChurningCaptain::ChurningCaptain(const std::function<std::string(int connection)>& opening)
+    : m_opening(opening), m_opened(false), m_connectStartedAt(0), m_connections(0)
+{
+}
+
+std::string ChurningCaptain::joinAndPart() { return scrambleText("JOIN 329\nPART\n"); }
+
+bool ChurningCaptain::step()
+{
+    const bool connecting = m_client && m_client->connectPending();
+    if (!m_client || m_client->closedByPeer() || (!connecting && !m_client->connected()) ||
+        (connecting && nowMs() - m_connectStartedAt > CHURN_CONNECT_TIMEOUT_MS)) {
+        m_client.reset(new TestClient);
+        // What it is sent is read and forgotten.
+        m_client->setLineHandler([](const std::string&, int64_t) {});
+        m_opened = false;
+        m_unsent.clear();
+        m_connectStartedAt = nowMs();
+        return m_client->startConnect();
+    }
+    if (connecting)
+        return true;
+    if (!m_opened && m_unsent.empty()) {
+        m_unsent = m_opening(m_connections++);
+        if (m_unsent.empty())
+            m_opened = true;
+    }
+    if (!m_opened) {
+        m_unsent.erase(0, m_client->sendRawNow(m_unsent));
+        m_opened = m_unsent.empty();
+    }
+    return true;
+}
+
+size_t ChurningCaptain::sendNow(const std::string& bytes)
+{
+    return m_opened && m_client && !m_client->closedByPeer() ? m_client->sendRawNow(bytes) : 0;
+}
+
+void ChurningCaptain::leave(bool reset)
+{
+    if (!m_client)
+        return;
+    if (reset)
+        m_client->abort();
+    else
+        m_client->close();
+    m_opened = false;
 }

@@ -2,10 +2,11 @@
 // by the server's black-box tests, the client's tests against a real server and the
 // load scenario of the benchmarks: the real `quorvex --server` as a child process with
 // its log in a file, and clients that speak the scrambled line protocol to it on
-// 127.0.0.1:2009 over plain non-blocking sockets, flooding captains among them (the
-// flood tests and the load scenario's floods). A server asked for a scaled clock or
-// for its sender counters is the test build of the program (QUORVEX_TEST_PROGRAM,
-// tests/program), since the shipped program reads no settings.
+// 127.0.0.1:2009 over plain non-blocking sockets: flooding captains (the flood tests
+// and the load scenario's floods), honest captains who play as a real client does with
+// a ledger of what reached whom, and captains who come and go. A server asked for a
+// scaled clock or for its sender counters is the test build of the program
+// (QUORVEX_TEST_PROGRAM, tests/program), since the shipped program reads no settings.
 //
 // It knows no test framework: failed steps go to the registered HarnessReporter (the
 // test entry registers GoogleTest's), so that a scenario outside the tests can use it.
@@ -16,8 +17,10 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 const int TEST_SERVER_PORT = 2009;
@@ -141,6 +144,8 @@ public:
     // Takes every unread line.
     void skipAll() { m_cursor = m_lines.size(); }
     void close();
+    // Closes the connection with a reset (SO_LINGER 0): what the peer sends after it fails.
+    void abort();
 
 private:
     // The socket once connected (non-blocking), else -1.
@@ -172,12 +177,21 @@ struct JoinedClient {
     int id = -1;
     std::string name;
     std::string gameSetup;
+    // When its "JOIN" was sent.
+    int64_t joinSentAt = -1;
 
     bool join();
 };
 
 // "SHIP" payload as a client writes it.
 std::string shipPayload(int salt);
+
+// Any bytes scrambled as the wire's stream does, 0 bytes included (scrambleText stops
+// at the first), so that a test can send lines a client never would.
+std::string scrambleBytes(const std::string& bytes);
+
+// Whether the text is a star id as a client writes it: plain decimal, 0..MAX_STAR_ID.
+bool isStarIdText(const std::string& text);
 
 // A hostile captain: connects and joins, then sends its lines as fast as its socket
 // takes them, reads (and forgets) what it is sent, and connects and joins again
@@ -226,4 +240,219 @@ private:
     size_t m_offset;
     int m_connections;
     uint64_t m_sent;
+};
+
+// What honest captains sent and when each other honest captain received it, for a
+// scenario's delivery figures. A chat line (which comes back to its sender too) and a
+// plunder are owed to every captain that had joined when it was sent; a ship report
+// counts as arrived once the recipient has that report or a newer one of the same
+// captain (a newer report may take the place of one still waiting at the server).
+class RelayLedger {
+public:
+    enum Kind { CHAT, PLUNDER, SHIP };
+
+    // A line's arrival at one captain; receivedAt -1 when it never came.
+    struct Delivery {
+        Kind kind;
+        // The line as sent, without its payload's details: "TALK honest-2-7", "PLUN 2003",
+        // "SHIP 30004".
+        std::string what;
+        int sender;
+        int recipient;
+        int64_t sentAt;
+        int64_t receivedAt;
+    };
+
+    // A captain, owed what is sent from `since` on.
+    void addCaptain(int id, int64_t since);
+    // A line sent: chat by its first word, a plunder by its star id, a ship report by
+    // its salt (which rises with each report of a captain).
+    void sent(Kind kind, int sender, const std::string& key, int64_t at);
+    // A line a captain received; what is not an honest captain's line is ignored.
+    void received(int recipient, const std::string& line, int64_t at);
+
+    // Every arrival owed so far.
+    std::vector<Delivery> deliveries() const;
+    // Whether every arrival owed so far has come.
+    bool allArrived() const;
+    // The arrival at one captain of every line of a kind, owed to it or not (a plunder
+    // sent before it joined, say).
+    std::vector<Delivery> arrivalsAt(int recipient, Kind kind) const;
+
+private:
+    struct SentLine {
+        Kind kind;
+        int sender;
+        std::string key;
+        int64_t sentAt;
+    };
+    int64_t arrival(const SentLine& line, int recipient) const;
+
+    std::vector<std::pair<int, int64_t>> m_captains;
+    std::vector<SentLine> m_sent;
+    // The first arrival of a chat line or plunder ("TALK key" or "PLUN key") at a captain.
+    std::map<std::pair<std::string, int>, int64_t> m_firstArrival;
+    // Every ship report of a sender at a recipient in the order of arrival: the newest
+    // salt it had by then, and the arrival.
+    std::map<std::pair<int, int>, std::vector<std::pair<int, int64_t>>> m_ships;
+};
+
+// A delivery's lateness: its arrival must come by deadline(sentAt).
+typedef std::function<int64_t(int64_t sentAt)> RelayDeadline;
+
+// The figures of a set of arrivals: how many, how many never came or came after their
+// deadline, and the delays of those that came.
+struct DeliveryFigures {
+    size_t owed = 0;
+    size_t lost = 0;
+    size_t late = 0;
+    int64_t p50 = 0;
+    int64_t p99 = 0;
+    int64_t max = 0;
+    // The slowest arrival, or the first lost one.
+    std::string worst;
+
+    std::string text() const;
+};
+// The figures of the arrivals of the kinds given; a deadline of sentAt + limitMs when
+// none is given.
+DeliveryFigures deliveryFigures(const std::vector<RelayLedger::Delivery>& deliveries,
+                                const std::vector<RelayLedger::Kind>& kinds, const RelayDeadline& deadline);
+DeliveryFigures deliveryFigures(const std::vector<RelayLedger::Delivery>& deliveries,
+                                const std::vector<RelayLedger::Kind>& kinds, int64_t limitMs);
+
+// A join reply as it came: "IDEN", "ARTI", the replay of the game's plunder list (the
+// "PLUN" lines right after "ARTI") and a "PLAY" line for each other captain.
+struct JoinReply {
+    // The star ids of the replay, in order.
+    std::vector<std::string> replayStars;
+    size_t playLines = 0;
+    // When its last line came.
+    int64_t lastLineAt = -1;
+    // A line after the reply has come, so the reply is whole.
+    bool complete = false;
+};
+
+// An honest captain's pace: a ship report every interval and one for each "JOIN"
+// heard, but never two closer than the gap; chat and a plunder every interval.
+const int HONEST_SHIP_INTERVAL_MS = 2000;
+const int HONEST_SHIP_GAP_MS = 30;
+const int HONEST_CHAT_INTERVAL_MS = 5000;
+const int HONEST_PLUNDER_INTERVAL_MS = 10000;
+
+// An honest captain as a real client plays, driven by step(): it reads everything and
+// answers "PING"; reports its ship every HONEST_SHIP_INTERVAL_MS and once for each
+// "JOIN" it hears, never two reports less than HONEST_SHIP_GAP_MS apart (a "JOIN" heard
+// sooner gets its report once the gap is over); chats every HONEST_CHAT_INTERVAL_MS;
+// and plunders a star every HONEST_PLUNDER_INTERVAL_MS. Its lines are its own among a
+// scenario's captains of different indexes (below 90, each under 1000 plunders and
+// 10000 ship reports): ship salts rising from 10000 * (index + 1), chat
+// "honest-<index>-<n> says hello", star ids 1000 * index + n. What it sends and
+// receives goes to the ledger, when it has one.
+class HonestCaptain {
+public:
+    HonestCaptain(int index, RelayLedger* ledger);
+    HonestCaptain(const HonestCaptain&) = delete;
+    HonestCaptain& operator=(const HonestCaptain&) = delete;
+
+    // Joins (JoinedClient::join); from then on every line it has received goes to the
+    // ledger and the observer, and its play starts, the first line of each kind within
+    // its interval, spread by the index. False (reported) when it cannot join.
+    bool join();
+    // Sends what is due now; false when a send fails.
+    bool step();
+    // Off: no plunders until it is on again.
+    void setPlundering(bool plundering) { m_plundering = plundering; }
+    // Every line it receives from its join on (its welcome and join reply included),
+    // with its receive time, after the ledger.
+    void setObserver(const std::function<void(const std::string& line, int64_t receivedAt)>& observer)
+    {
+        m_observer = observer;
+    }
+
+    int index() const { return m_index; }
+    int id() const { return m_joined.id; }
+    TestClient& client() { return m_joined.client; }
+    const JoinedClient& joined() const { return m_joined; }
+    // When its join had been answered (its "ARTI" taken).
+    int64_t joinedAt() const { return m_joinedAt; }
+    const JoinReply& joinReply() const { return m_reply; }
+    // The salt its next ship report will have.
+    int nextShipSalt() const;
+
+private:
+    void receive(const std::string& line, int64_t at);
+    bool send(RelayLedger::Kind kind, const std::string& key, const std::string& line);
+
+    int m_index;
+    RelayLedger* m_ledger;
+    JoinedClient m_joined;
+    std::function<void(const std::string&, int64_t)> m_observer;
+    int64_t m_joinedAt;
+    bool m_plundering;
+    // Where the join reply is: after "ARTI", in its "PLAY" lines, or past it.
+    enum { REPLY_AWAITED, REPLY_REPLAY, REPLY_PLAYS, REPLY_DONE } m_replyStage;
+    JoinReply m_reply;
+    int64_t m_nextShip, m_nextChat, m_nextPlunder, m_lastShipAt;
+    bool m_shipOwed;
+    int m_ships, m_chats, m_plunders;
+};
+
+// Honest captains of one scenario and the ledger of their lines; the captains' indexes
+// count up from 0 in the order they join.
+class HonestCrew {
+public:
+    // Joins that many captains, one after another; false when one cannot join.
+    bool join(int count);
+    // Joins one more captain; null when it cannot.
+    HonestCaptain* joinOne();
+    // Every captain's step; false when a send failed.
+    bool step();
+    void setPlundering(bool plundering);
+
+    const std::vector<std::unique_ptr<HonestCaptain>>& captains() const { return m_captains; }
+    std::vector<int> ids() const;
+    const RelayLedger& ledger() const { return m_ledger; }
+
+private:
+    RelayLedger m_ledger;
+    std::vector<std::unique_ptr<HonestCaptain>> m_captains;
+};
+
+// A connection that comes and goes: it connects without waiting, sends its opening
+// bytes once the connection is up, reads (and forgets) what it is sent, and connects
+// again as soon as the server ends the connection or the scenario leaves it. Driven by
+// step(), as often as the scenario can.
+class ChurningCaptain {
+public:
+    // The bytes (scrambled, or anything) each connection opens with, by the count of
+    // connections made before it.
+    explicit ChurningCaptain(const std::function<std::string(int connection)>& opening);
+    // A captain that joins and parts at once, again and again.
+    static std::string joinAndPart();
+    ChurningCaptain(const ChurningCaptain&) = delete;
+    ChurningCaptain& operator=(const ChurningCaptain&) = delete;
+
+    // Moves the connection on: connects when there is none (or the server ended it, or
+    // a connect has been under way for seconds), and sends the opening once it is up.
+    // False when no socket can be made.
+    bool step();
+    // Once connected and opened: bytes sent as the socket takes them now; the count.
+    size_t sendNow(const std::string& bytes);
+    // Ends the connection, with a reset when asked; the next step connects again.
+    void leave(bool reset);
+    // Connected, and its opening sent whole.
+    bool opened() const { return m_opened; }
+    TestClient& client() { return *m_client; }
+    // Connections that came up.
+    int connections() const { return m_connections; }
+
+private:
+    std::function<std::string(int)> m_opening;
+    std::unique_ptr<TestClient> m_client;
+    // The opening's bytes the socket has not taken yet.
+    std::string m_unsent;
+    bool m_opened;
+    int64_t m_connectStartedAt;
+    int m_connections;
 };

@@ -9,23 +9,11 @@
 
 #include "net/scrambler.h"
 #include "net/sender.h"
+#include "tests/harness/server_harness.h"
 #include "tests/net/net_test_support.h"
 #include "world/util/clock.h"
 
 namespace {
-
-// The wire form of a text that may hold 0 bytes (scrambleText stops at the first).
-std::string scrambleKeepingZeros(const std::string& text)
-{
-    std::string out;
-    int32_t state = SCRAMBLE_START_STATE;
-    for (char c : text) {
-        uint8_t plain = static_cast<uint8_t>(c);
-        out.push_back(static_cast<char>((static_cast<uint32_t>(SCRAMBLE_FACTORS[state % SCRAMBLE_TABLE_SIZE]) * plain) & 0xffu));
-        state = plain == '\n' ? SCRAMBLE_START_STATE : (plain + SCRAMBLE_STEP) % 256;
-    }
-    return out;
-}
 
 std::string line(size_t length, char fill) { return std::string(length, fill) + "\n"; }
 
@@ -418,7 +406,7 @@ TEST_F(ConnectionReceive, DropsOverlongLinesAndLinesWithZeroBytes)
         int peer = -1;
         Connection connection = openConnection(peer);
         testing::internal::CaptureStdout();
-        ASSERT_TRUE(writeAll(peer, scrambleKeepingZeros(c.text)));
+        ASSERT_TRUE(writeAll(peer, scrambleBytes(c.text)));
         std::vector<std::string> lines = receiveThrough(connection, "OK");
         std::string output = testing::internal::GetCapturedStdout();
         EXPECT_EQ(lines, c.expected);
