@@ -132,10 +132,10 @@ TEST(ServerUnderAbuse, JoinChurnBesideSixteenCaptainsLosesNoneOfTheirLines)
 }
 
 // The server is stopped (SIGSTOP) for twelve seconds, longer than its silence limit,
-// three times (twice under a sanitizer) with some play between, while sixteen honest captains play on: nobody
-// is dropped, nothing they send is lost, and everything arrives within three seconds
-// of the server's running time after its sending (what was sent in a stop, within
-// three seconds of its end).
+// three times (twice under a sanitizer) with some play between, while sixteen honest
+// captains play on: nobody is dropped, nothing they send is lost, and everything
+// arrives within three seconds of the server's running time after its sending (what
+// was sent in a stop, within three seconds of its end).
 TEST(ServerUnderAbuse, StoppedForTwelveSecondsAtATimeItDropsNobodyAndCatchesUp)
 {
     const int PLAY_MS = 5000;
