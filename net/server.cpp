@@ -309,7 +309,7 @@ void GameServer::removePeer(size_t position, PeerExit exit)
 void GameServer::dropSilentConnections()
 {
     for (size_t i = m_peers.size(); i-- > 0;) {
-        if (m_peers[i].connection.msSinceReceive() > SILENCE_TIMEOUT_MS)
+        if (m_peers[i].silenceWhenRead > SILENCE_TIMEOUT_MS)
             removePeer(i, EXIT_DROPPED);
     }
 }
@@ -347,6 +347,9 @@ void GameServer::processIncoming()
 {
     for (size_t i = m_peers.size(); i-- > 0;) {
         ServerPeer& peer = m_peers[i];
+        // Its silence as of this look, before the receive: whatever comes from now on,
+        // however long the server may stop before it handles it, is no silence.
+        const int32_t silence = peer.connection.msSinceReceive();
         // More than this pass takes: lines held over (so nothing is read now), or a
         // receive that took all it could.
         bool overrun = peer.backlog.size() >= MAX_LINES_PER_PASS;
@@ -356,7 +359,8 @@ void GameServer::processIncoming()
             overrun = peer.connection.lastReceiveFilled();
         }
         bool stays = true;
-        for (size_t handled = 0; handled < MAX_LINES_PER_PASS && !m_peers[i].backlog.empty(); ++handled) {
+        size_t handled = 0;
+        for (; handled < MAX_LINES_PER_PASS && !m_peers[i].backlog.empty(); ++handled) {
             std::string line = std::move(m_peers[i].backlog.front());
             m_peers[i].backlog.pop_front();
             stays = handleLine(i, line);
@@ -366,6 +370,7 @@ void GameServer::processIncoming()
         if (!stays)
             continue;
         ServerPeer& served = m_peers[i];
+        served.silenceWhenRead = handled > 0 ? 0 : silence;
         overrun = overrun || !served.backlog.empty();
         served.overrunPasses = overrun ? served.overrunPasses + 1 : 0;
         if (served.overrunPasses >= FLOOD_DROP_PASSES)

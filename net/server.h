@@ -98,6 +98,10 @@ struct ServerPeer {
     std::deque<std::string> backlog;
     // Passes in a row in which it gave more than the server took.
     int overrunPasses = 0;
+    // How long nothing had come from it when the server last took in its lines: its
+    // silence as far as the server has looked, which a server stopped meanwhile (a
+    // host that pauses it) does not lengthen.
+    int32_t silenceWhenRead = 0;
     LineRateLimit chat;
     // Which accepted connection this is (ids are given again, serials never), and how
     // many entries of the game's plunder list are its own.
@@ -129,6 +133,9 @@ public:
     // Inactivity kicks, an empty plunder list, a new prize and its "ARTI" to all.
     void startNewGame();
     void kickInactiveConnections();
+    // Drops each peer that had been silent for more than SILENCE_TIMEOUT_MS when its
+    // lines were last taken in (processIncoming): what it sent while the server did not
+    // run, stopped in the middle of a pass say, waits unread and is no silence.
     void dropSilentConnections();
     // Flushes every connection; one whose flush fails is dropped as a silent one.
     void flushConnections();

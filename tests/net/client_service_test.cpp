@@ -54,7 +54,7 @@ protected:
     void serverSends(const std::string& lines)
     {
         ASSERT_TRUE(writeAll(m_peer, scrambleText(lines)));
-        ASSERT_TRUE(waitReadable(serverConnection()->socket(), 5000));
+        ASSERT_TRUE(testsupport::waitReadable(serverConnection()->socket(), 5000));
     }
 
     Player m_local;

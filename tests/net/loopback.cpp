@@ -97,17 +97,6 @@ bool waitForEof(int fd, int timeoutMs)
     return false;
 }
 
-bool waitReadable(TCPsocket socket, int timeoutMs)
-{
-    SDLNet_SocketSet set = SDLNet_AllocSocketSet(1);
-    if (!set)
-        return false;
-    SDLNet_TCP_AddSocket(set, socket);
-    bool readable = SDLNet_CheckSockets(set, static_cast<Uint32>(timeoutMs)) > 0;
-    SDLNet_FreeSocketSet(set);
-    return readable;
-}
-
 void closeFd(int& fd)
 {
     if (fd >= 0)

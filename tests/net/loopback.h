@@ -31,6 +31,4 @@ bool writeAll(int fd, const std::string& bytes);
 std::string readBytes(int fd, size_t count, int timeoutMs);
 // True when the peer end has closed (EOF) within about timeoutMs, reading away any data.
 bool waitForEof(int fd, int timeoutMs);
-// Waits until an SDL_net socket has data to read, at most timeoutMs.
-bool waitReadable(TCPsocket socket, int timeoutMs);
 void closeFd(int& fd);

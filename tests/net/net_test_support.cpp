@@ -47,7 +47,7 @@ std::string LoopbackTest::readPlain(int peer, size_t count, int timeoutMs)
 std::vector<std::string> LoopbackTest::receiveOnce(Connection& connection, int timeoutMs)
 {
     TCPsocket socket = connection.socket();
-    if (!socket || !waitReadable(socket, timeoutMs))
+    if (!socket || !testsupport::waitReadable(socket, timeoutMs))
         return {};
     return connection.receiveLines();
 }
@@ -58,7 +58,7 @@ std::vector<std::string> LoopbackTest::receiveThrough(Connection& connection, co
     std::vector<std::string> all;
     for (int round = 0; round < 1000; ++round) {
         TCPsocket socket = connection.socket();
-        if (!socket || !waitReadable(socket, timeoutMs))
+        if (!socket || !testsupport::waitReadable(socket, timeoutMs))
             break;
         std::vector<std::string> lines = connection.receiveLines();
         all.insert(all.end(), lines.begin(), lines.end());

@@ -12,6 +12,7 @@
 
 #include "net/connection.h"
 #include "tests/net/loopback.h"
+#include "tests/support/sockets.h"
 
 // Ticks that only move when a test says so.
 extern std::atomic<uint32_t> g_testTicks;

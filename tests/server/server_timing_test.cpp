@@ -18,6 +18,7 @@
 #include "tests/harness/server_harness.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/log_record.h"
+#include "tests/support/sockets.h"
 #include "world/prize.h"
 #include "world/util/clock.h"
 
@@ -559,6 +560,38 @@ TEST_F(ServerOnAFakeClock, APeerThatOutsendsThePassesIsDroppedAndABurstIsNot)
     EXPECT_EQ(ends, expected);
     for (size_t position = 0; position < m_server.connectionCount(); ++position)
         EXPECT_EQ(m_server.connection(position).outBuffer().find("SHIP " + flooderId + " "), std::string::npos);
+}
+
+// The server stopped for longer than the silence limit (a host that pauses it) after
+// it has taken in everyone's lines and before its silence check: a captain whose line
+// sent meanwhile waits unread is not silent, and one that sent nothing is dropped only
+// once the server has looked at it again.
+TEST_F(ServerOnAFakeClock, AServerStoppedInAPassDropsOnlyWhoWasSilentWhenItLooked)
+{
+    startLoop(true);
+    TestClient honestClient, silentClient;
+    const std::vector<size_t> positions = connectJoined({&honestClient, &silentClient});
+    ASSERT_FALSE(HasFailure());
+    const std::string honestId = std::to_string(m_server.connection(positions[0]).id());
+    const std::string silentId = std::to_string(m_server.connection(positions[1]).id());
+    TCPsocket honestSocket = m_server.connection(positions[0]).socket();
+    m_written.clear();
+
+    m_server.processIncoming();
+    g_fakeMs = SILENCE_TIMEOUT_MS + 2000;
+    ASSERT_TRUE(honestClient.sendLine("PONG"));
+    ASSERT_TRUE(testsupport::waitReadable(honestSocket, WAIT_MS));
+    m_server.dropSilentConnections();
+    EXPECT_EQ(m_server.connectionCount(), 2u);
+
+    pass();
+    const std::vector<PassLine> expected = {
+        {SILENCE_TIMEOUT_MS + 2000, "[" + silentId + "] >> DEAD "},
+        {SILENCE_TIMEOUT_MS + 2000, "<< PART " + silentId},
+    };
+    EXPECT_EQ(m_written, expected);
+    ASSERT_EQ(m_server.connectionCount(), 1u);
+    EXPECT_EQ(std::to_string(m_server.connection(0).id()), honestId);
 }
 
 TEST_F(ServerOnAFakeClock, PingsFollowTheLoopsClock)
