@@ -61,6 +61,10 @@ void checkInvariants(GameServer& server)
         }
     }
     check(server.plunderList().size() <= PLUNDER_LIST_MAX_STARS);
+    // The prize's star is never taken as a plunder: that would let nobody win.
+    const std::string prize = std::to_string(getPrizeStar().id());
+    for (const std::string& star : server.plunderList())
+        check(star != prize);
 }
 
 }  // namespace

@@ -24,6 +24,8 @@ struct Connection::Shared {
     bool skippingLine = false;
     // Bytes the last receive returned.
     int lastReceiveBytes = 0;
+    // A receive found the stream ended (0 bytes from a ready socket) or reset.
+    bool peerClosed = false;
     DropLog dropLog;
     DropLineWriter dropLineWriter;
 
@@ -448,6 +450,8 @@ std::string Connection::receiveAvailable()
         m_shared->lastReceiveBytes = received;
         if (received > 0)
             text = unscrambleStream(std::string(buffer, static_cast<size_t>(received)), m_shared->unscrambleState);
+        else
+            m_shared->peerClosed = true;
     }
     SDLNet_FreeSocketSet(set);
     return text;
@@ -496,10 +500,12 @@ std::vector<std::string> Connection::receiveLines()
 
 bool Connection::lastReceiveFilled() const { return m_shared->lastReceiveBytes >= NET_RECV_CHUNK; }
 
+bool Connection::peerClosed() const { return m_shared->peerClosed; }
+
 void Connection::logReceivedDrop(const std::string& text) const
 {
     if (admitDropLine())
-        writeDropLine(text);
+        writeDropLine(text, false);
 }
 
 void Connection::dropReceivedLine(const std::string& what) const
@@ -507,15 +513,15 @@ void Connection::dropReceivedLine(const std::string& what) const
     if (!admitDropLine())
         return;
     if (m_shared->dropLineWriter)
-        m_shared->dropLineWriter(*this, what + ": dropped");
+        m_shared->dropLineWriter(*this, what + ": dropped", false);
     else
         logLine("WARNING!! Dropped a " + what + " from connection " + std::to_string(m_id));
 }
 
-void Connection::writeDropLine(const std::string& text) const
+void Connection::writeDropLine(const std::string& text, bool summary) const
 {
     if (m_shared->dropLineWriter)
-        m_shared->dropLineWriter(*this, text);
+        m_shared->dropLineWriter(*this, text, summary);
     else
         logLine(text);
 }
@@ -547,7 +553,14 @@ void Connection::writeDropSummary(int count) const
 {
     if (count == 0)
         return;
-    writeDropLine(dropSummaryText(count));
+    writeDropLine(dropSummaryText(count), true);
+}
+
+uint32_t Connection::peerHost() const
+{
+    TCPsocket sock = socket();
+    IPaddress* address = sock ? SDLNet_TCP_GetPeerAddress(sock) : nullptr;
+    return address ? address->host : 0;
 }
 
 std::string Connection::peerAddressText() const

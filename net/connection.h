@@ -1,7 +1,8 @@
 // One TCP line connection, shared by client and server: lines are queued in an
 // out-buffer and leave, scrambled, in chunks of whole lines at each flush; received
 // bytes are unscrambled and split into lines, a line split over two receives included.
-// Tick stamps let the owner send keep-alive pings and give silent peers up.
+// Tick stamps let the owner send keep-alive pings and give silent peers up; a receive
+// that finds the stream ended or reset tells the owner that the peer has closed it.
 //
 // Two kinds of line keep their place apart from the order of the rest: keep-alive
 // lines queued ahead go out with the next flush, before what already waits (at most
@@ -52,9 +53,9 @@ const std::vector<int32_t>& connectionIdsInUse();
 
 class Connection;
 
-// Writes a link's drop line, or the summary of its held-back ones, in the owner's log
-// format.
-typedef std::function<void(const Connection& link, const std::string& text)> DropLineWriter;
+// Writes a link's drop line, or (`summary` set) the summary of its held-back ones, in
+// the owner's log format.
+typedef std::function<void(const Connection& link, const std::string& text, bool summary)> DropLineWriter;
 
 class Connection {
 public:
@@ -158,6 +159,9 @@ public:
     // Whether the last receive took all the NET_RECV_CHUNK bytes it could: the peer
     // probably has more waiting than one receive takes.
     bool lastReceiveFilled() const;
+    // Whether a receive found that the peer has closed the connection (the end of the
+    // stream, or a reset): nothing more will come after what was received before.
+    bool peerClosed() const;
 
     // The log line of a received line that was dropped, through the link's rate limit
     // and its drop writer.
@@ -184,6 +188,9 @@ public:
 
     // "a.b.c.d", "Disconnected" without a socket, "Unknown" without a peer address.
     std::string peerAddressText() const;
+    // The peer's IPv4 address as the network library keeps it (network order in
+    // memory); 0 without a socket or a peer address.
+    uint32_t peerHost() const;
 
     const std::string& outBuffer() const { return m_outBuffer; }
     // Flushed bytes not yet sent or dropped, shared by every copy.
@@ -201,8 +208,8 @@ private:
     // through the rate limit: a record of "what: dropped" through the drop writer, or
     // a plain warning line naming this connection.
     void dropReceivedLine(const std::string& what) const;
-    // Writes a drop line through the drop writer, or as a plain line.
-    void writeDropLine(const std::string& text) const;
+    // Writes a drop line (or a summary) through the drop writer, or as a plain line.
+    void writeDropLine(const std::string& text, bool summary) const;
     // The flush took `bytes` from the front of the out-buffer: the sources' lines
     // among them are no longer waiting.
     void takeSourcedBytes(size_t bytes);

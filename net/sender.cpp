@@ -444,9 +444,9 @@ void SendLink::warn(const std::string& text)
         return;
     }
     if (due > 0)
-        writer(senderWarningSummaryText(due));
+        writer(senderWarningSummaryText(due), true);
     if (admitted)
-        writer(text);
+        writer(text, false);
 }
 
 void SendLink::writeDueWarningSummary() { writeWarningSummary(false); }
@@ -465,7 +465,7 @@ void SendLink::writeWarningSummary(bool pendingToo)
         count = pendingToo ? m_warningLog.takePendingSummary() : m_warningLog.takeDueSummary();
     }
     if (count > 0)
-        writer(senderWarningSummaryText(count));
+        writer(senderWarningSummaryText(count), true);
 }
 
 bool SendLink::enqueue(NetworkEnvelope* envelope, bool& schedule)

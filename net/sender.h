@@ -72,11 +72,11 @@ void ignoreBrokenPipe();
 class SendLink;
 class SenderPool;
 
-// Writes one warning line (or the count of those held back) about a link. Called on
-// sender threads and on the main thread, at times on both at once, and possibly after
-// the link's connection has ended: it must be safe to call from any thread and refer
-// to nothing that may be gone by then.
-typedef std::function<void(const std::string& text)> SendWarningWriter;
+// Writes one warning line, or (`summary` set) the count of those held back, about a
+// link. Called on sender threads and on the main thread, at times on both at once, and
+// possibly after the link's connection has ended: it must be safe to call from any
+// thread and refer to nothing that may be gone by then.
+typedef std::function<void(const std::string& text, bool summary)> SendWarningWriter;
 
 // One flushed, already scrambled chunk on its way to its link's socket.
 struct NetworkEnvelope {

@@ -37,15 +37,51 @@ size_t lineLength(const std::string& command, const std::string& payload)
 // the out-buffer cap lets wait.
 const int CLOSING_FLUSH_LIMIT = static_cast<int>(NET_MAX_QUEUED_BYTES / 64);
 
-// The sender's warnings about a connection are records of it. They may come after the
-// peer has gone, and after the server: the writer keeps the record's columns by value.
-void recordSendWarnings(Connection& connection)
+// A record written from outside the server's own writers (a sender thread's), through
+// the address's record limit. A link's summary of what its own limit held back passes
+// (at most one a second per link, and one at its end), so that no count is lost.
+void writeRecordLimited(AddressRecordLimit& limit, int32_t id, const std::string& address, const std::string& text,
+                        bool summary = false)
+{
+    if (summary) {
+        logLine(formatLogLine(timeStamp(), id, address, false, CMD_WARN, text));
+        return;
+    }
+    int due = 0;
+    const bool admitted = limit.admit(id, due);
+    if (due > 0)
+        logLine(formatLogLine(timeStamp(), id, address, false, CMD_WARN, addressRecordSummaryText(due)));
+    if (admitted)
+        logLine(formatLogLine(timeStamp(), id, address, false, CMD_WARN, text));
+}
+
+// The sender's warnings about a connection are records of it, bounded per address.
+// They may come after the peer has gone, and after the server: the writer keeps the
+// record's columns and the address's limit by value.
+void recordSendWarnings(Connection& connection, const std::shared_ptr<AddressRecordLimit>& limit)
 {
     const int32_t id = connection.id();
     const std::string address = connection.peerAddressText();
-    connection.setSendWarningWriter([id, address](const std::string& warning) {
-        logLine(formatLogLine(timeStamp(), id, address, false, CMD_WARN, warning));
+    connection.setSendWarningWriter([id, address, limit](const std::string& warning, bool summary) {
+        writeRecordLimited(*limit, id, address, warning, summary);
     });
+}
+
+// A whole number from 0 to `most` for an option; false for anything else.
+bool readOptionValue(const char* text, int most, int& value)
+{
+    if (!text || !*text)
+        return false;
+    long long read = 0;
+    for (const char* c = text; *c; ++c) {
+        if (*c < '0' || *c > '9')
+            return false;
+        read = read * 10 + (*c - '0');
+        if (read > most)
+            return false;
+    }
+    value = static_cast<int>(read);
+    return true;
 }
 
 }  // namespace
@@ -76,32 +112,14 @@ std::vector<std::string> plunderReplayBatches(const std::vector<std::string>& en
 
 ServerClock realServerClock() { return ServerClock{wallClockSeconds, steadyServerTicks, threadSleepMs}; }
 
-LineRateLimit::LineRateLimit(int burst, uint32_t intervalMs)
-    : m_intervalMs(intervalMs), m_capacityMs(static_cast<uint32_t>(burst) * intervalMs), m_creditMs(m_capacityMs),
-      m_lastTicks(currentTicks())
-{
-}
-
-bool LineRateLimit::admit()
-{
-    const uint32_t now = currentTicks();
-    const uint32_t elapsed = now - m_lastTicks;
-    m_lastTicks = now;
-    m_creditMs = elapsed >= m_capacityMs - m_creditMs ? m_capacityMs : m_creditMs + elapsed;
-    if (m_creditMs < m_intervalMs)
-        return false;
-    m_creditMs -= m_intervalMs;
-    return true;
-}
-
 ServerPeer::ServerPeer(const Connection& accepted)
     : connection(accepted), chat(CHAT_BURST_LINES, CHAT_LINE_INTERVAL_MS)
 {
 }
 
-GameServer::GameServer()
-    : m_port(SERVER_PORT), m_address(), m_listener(nullptr), m_nextSerial(0), m_restartRequested(false),
-      m_logging(true)
+GameServer::GameServer(const AddressLimits& limits)
+    : m_port(SERVER_PORT), m_address(), m_listener(nullptr), m_addresses(limits), m_nextSerial(0),
+      m_restartRequested(false), m_logging(true)
 {
     initNetworking();
     CaptainNamePool pool;
@@ -136,11 +154,29 @@ void GameServer::logMessage(const Connection* connection, bool received, const s
 
 void GameServer::logDrop(const Connection& connection, const std::string& reason)
 {
-    // Through the link's rate limit: a peer sending nothing but lines to drop must not
-    // flood the log. The summary of what was held back is a record of the link too
-    // (the writer set in addConnection).
-    if (connection.admitDropLine())
-        logMessage(&connection, true, CMD_DROP, reason);
+    // Through the link's rate limit and then its address's (the writer set in
+    // appendPeer): a peer sending nothing but lines to drop must not flood the log. The
+    // summary of what was held back is a record of the link too.
+    connection.logReceivedDrop(reason);
+}
+
+void GameServer::writeLimitedRecord(AddressRecordLimit& limit, const Connection& link, bool received,
+                                    const std::string& command, const std::string& text)
+{
+    int due = 0;
+    const bool admitted = limit.admit(link.id(), due);
+    if (due > 0)
+        logMessage(&link, false, CMD_WARN, addressRecordSummaryText(due));
+    if (admitted)
+        logMessage(&link, received, command, text);
+}
+
+void GameServer::writeDueAddressSummaries()
+{
+    m_addresses.takeDueSummaries([this](uint32_t host, int32_t id, int count) {
+        if (m_logging)
+            logLine(formatLogLine(timeStamp(), id, hostText(host), false, CMD_WARN, addressRecordSummaryText(count)));
+    });
 }
 
 void GameServer::sendTo(Connection& recipient, const std::string& command, const std::string& payload)
@@ -160,45 +196,93 @@ void GameServer::flushAndCloseAfterSending(Connection& connection)
     connection.closeAfterSending();
 }
 
+void GameServer::refuse(Connection& connection, const std::string& message, const std::string& kickReason)
+{
+    connection.queueCommand(CMD_MESG, message);
+    connection.queueCommand(CMD_KICK, kickReason);
+    flushAndCloseAfterSending(connection);
+}
+
 Connection* GameServer::acceptConnection()
 {
+    Connection* stored = nullptr;
+    acceptOne(&stored);
+    return stored;
+}
+
+int GameServer::acceptWaitingConnections()
+{
+    int arrived = 0;
+    Connection* stored = nullptr;
+    while (arrived < ACCEPTS_PER_PASS_MAX && acceptOne(&stored) != ACCEPT_NONE)
+        ++arrived;
+    return arrived;
+}
+
+GameServer::AcceptResult GameServer::acceptOne(Connection** stored)
+{
+    *stored = nullptr;
     if (!m_listener)
-        return nullptr;
+        return ACCEPT_NONE;
     TCPsocket socket = SDLNet_TCP_Accept(m_listener);
     if (!socket)
-        return nullptr;
+        return ACCEPT_NONE;
     Connection connection(socket);
+    const uint32_t host = connection.peerHost();
     if (m_peers.size() >= static_cast<size_t>(MAX_CONNECTIONS)) {
         // A refused connection leaves no record in the log, so its two lines are
         // queued without sendTo; what the sender may say of them is a record.
-        recordSendWarnings(connection);
-        connection.queueCommand(CMD_MESG, serverFullText(MAX_CONNECTIONS));
-        connection.queueCommand(CMD_KICK, KICK_REASON_SERVER_FULL);
-        flushAndCloseAfterSending(connection);
-        return nullptr;
+        recordSendWarnings(connection, m_addresses.recordLimit(host));
+        refuse(connection, serverFullText(MAX_CONNECTIONS), KICK_REASON_SERVER_FULL);
+        return ACCEPT_REFUSED;
     }
-    addConnection(connection);
-    Connection& stored = m_peers.back().connection;
-    logMessage(&stored, true, CMD_CONN, "");
+    const AddressAdmission admission = m_addresses.admitConnection(host);
+    if (!admission.admitted) {
+        // Refused at little cost: a record, if its address's limit lets one through,
+        // the two lines, and the close.
+        const std::shared_ptr<AddressRecordLimit> limit = m_addresses.recordLimit(host);
+        recordSendWarnings(connection, limit);
+        if (m_logging)
+            writeRecordLimited(*limit, connection.id(), connection.peerAddressText(),
+                               "refused: " + admission.kickReason);
+        refuse(connection, admission.message, admission.kickReason);
+        return ACCEPT_REFUSED;
+    }
+    appendPeer(connection, host);
+    Connection& accepted = m_peers.back().connection;
+    *stored = &accepted;
+    logMessage(&accepted, true, CMD_CONN, "");
     // The welcome goes out as "MESG", which a client shows as the server's own words,
     // but the log records it as "BROA", the command under which the log lists the
     // server's notices to players; readers of the log look for it there.
     const std::string welcome = welcomeText();
-    stored.queueCommand(CMD_MESG, welcome);
-    logMessage(&stored, false, CMD_BROA, welcome);
-    return &stored;
+    accepted.queueCommand(CMD_MESG, welcome);
+    logMessage(&accepted, false, CMD_BROA, welcome);
+    return ACCEPT_TAKEN;
 }
 
 void GameServer::addConnection(const Connection& connection)
+{
+    const uint32_t host = connection.peerHost();
+    m_addresses.addConnection(host);
+    appendPeer(connection, host);
+}
+
+void GameServer::appendPeer(const Connection& connection, uint32_t host)
 {
     ServerPeer peer(connection);
     peer.connection.countActivity(false);
     peer.connection.countActivity(true);
     peer.serial = m_nextSerial++;
-    peer.connection.setDropLineWriter([this](const Connection& link, const std::string& text) {
-        logMessage(&link, true, CMD_DROP, text);
+    peer.host = host;
+    const std::shared_ptr<AddressRecordLimit> limit = m_addresses.recordLimit(host);
+    peer.connection.setDropLineWriter([this, limit](const Connection& link, const std::string& text, bool summary) {
+        if (summary)
+            logMessage(&link, true, CMD_DROP, text);
+        else
+            writeLimitedRecord(*limit, link, true, CMD_DROP, text);
     });
-    recordSendWarnings(peer.connection);
+    recordSendWarnings(peer.connection, limit);
     m_peers.push_back(peer);
 }
 
@@ -262,6 +346,7 @@ void GameServer::relay(size_t position, bool toSender, const std::string& comman
 void GameServer::removePeer(size_t position, PeerExit exit)
 {
     Connection leaving = m_peers[position].connection;
+    m_addresses.removeConnection(m_peers[position].host, !leaving.name().empty());
     m_peers.erase(m_peers.begin() + static_cast<std::ptrdiff_t>(position));
     // Its relays still waiting elsewhere are no longer its: the next connection given
     // its id starts with its whole share. A flooder's are not delivered at all.
@@ -283,6 +368,10 @@ void GameServer::removePeer(size_t position, PeerExit exit)
         logMessage(&leaving, true, CMD_DEAD, "");
         leaving.close();
         break;
+    case EXIT_CLOSED:
+        logMessage(&leaving, true, CMD_DEAD, "closed by the peer");
+        leaving.close();
+        break;
     case EXIT_PARTED:
         leaving.close();
         break;
@@ -301,7 +390,7 @@ void GameServer::removePeer(size_t position, PeerExit exit)
     releaseCaptainName(leaving.name());
     if (exit == EXIT_KICKED_INACTIVE)
         sendToAll(CMD_BROA, inactivityKickText(leaving.name()));
-    const bool dropped = exit == EXIT_DROPPED || exit == EXIT_FLOODED;
+    const bool dropped = exit == EXIT_DROPPED || exit == EXIT_FLOODED || exit == EXIT_CLOSED;
     if (!dropped || !leaving.name().empty())
         sendToAll(CMD_PART, idPayload(leaving.id()));
 }
@@ -337,6 +426,8 @@ void GameServer::startNewGame()
 {
     kickInactiveConnections();
     m_plunders.clear();
+    m_relayedStars.clear();
+    m_addresses.newGame();
     for (ServerPeer& peer : m_peers)
         peer.plunders = 0;
     createGameSetup();
@@ -375,7 +466,11 @@ void GameServer::processIncoming()
         served.overrunPasses = overrun ? served.overrunPasses + 1 : 0;
         if (served.overrunPasses >= FLOOD_DROP_PASSES)
             removePeer(i, EXIT_FLOODED);
+        else if (served.backlog.empty() && served.connection.peerClosed())
+            // Everything it sent before its close has been handled: nothing more comes.
+            removePeer(i, EXIT_CLOSED);
     }
+    writeDueAddressSummaries();
 }
 
 const GameServer::ReceivedCommand GameServer::RECEIVED_COMMANDS[] = {
@@ -449,9 +544,8 @@ bool GameServer::handlePart(size_t position, const std::string&, const std::stri
 bool GameServer::handlePlun(size_t position, const std::string& payload, const std::string&)
 {
     ServerPeer& peer = m_peers[position];
-    // A client sends one star id per taken artifact; the list keeps each star once, and
-    // only what it keeps is relayed, so that those who play and those who join later
-    // see the same stars taken.
+    // A client sends one star id per taken artifact; each star is relayed once a game,
+    // and kept for later joiners while the list has room.
     PayloadReader reader(payload);
     const int32_t star = reader.integer("star id", 0, MAX_STAR_ID);
     reader.expectEnd();
@@ -459,16 +553,24 @@ bool GameServer::handlePlun(size_t position, const std::string& payload, const s
         logDrop(peer.connection, "PLUN payload that is not one star id (" + reader.failure() + "): not relayed");
         return true;
     }
-    for (const PlunderEntry& entry : m_plunders) {
-        if (entry.star == star)
-            return true;
-    }
-    if (!keepPlunder(peer, star)) {
-        logDrop(peer.connection, "PLUN beyond the sender's " + std::to_string(PLUNDER_SHARE_STARS) +
-                                     " stars of a full plunder list: not kept or relayed");
+    // The prize's star is taken only by the winner, whose client sends its PLUN just
+    // before its VICT: it is no plunder, and no record, and marking it would let nobody
+    // win the game.
+    if (star == getPrizeStar().id() || m_relayedStars.count(star) > 0)
+        return true;
+    if (m_relayedStars.size() >= PLUNDER_GAME_MAX_STARS) {
+        logDrop(peer.connection,
+                "PLUN beyond the game's " + std::to_string(PLUNDER_GAME_MAX_STARS) + " stars: not kept or relayed");
         return true;
     }
-    relay(position, false, CMD_PLUN, payload);
+    if (!m_addresses.admitPlunder(peer.host)) {
+        logDrop(peer.connection, "PLUN beyond its address's " + std::to_string(m_addresses.plunderShare(peer.host)) +
+                                     " stars of this game: not kept or relayed");
+        return true;
+    }
+    m_relayedStars.insert(star);
+    keepPlunder(peer, star);
+    relay(position, false, CMD_PLUN, std::to_string(star));
     return true;
 }
 
@@ -548,6 +650,7 @@ bool GameServer::handleJoin(size_t position, const std::string& payload, const s
         return false;
     }
     joiner.setName(name);
+    m_addresses.noteJoined(m_peers[position].host);
     const std::string identity = idPayload(joiner.id(), name);
     sendTo(joiner, CMD_IDEN, identity);
     sendToAllBut(position, CMD_JOIN, identity);
@@ -578,7 +681,7 @@ ServerLoop::~ServerLoop() { setTickSource(m_previousTicks); }
 
 void ServerLoop::runPass()
 {
-    m_server.acceptConnection();
+    m_server.acceptWaitingConnections();
     m_server.pingIdleConnections();
     if (static_cast<int64_t>(m_uptimeNoticeCount) * UPTIME_REPORT_MINUTES <=
         (m_clock.seconds() - m_serverStartTime) / 60) {
@@ -603,9 +706,9 @@ void ServerLoop::runPass()
     m_server.dropSilentConnections();
 }
 
-void serveForever(const ServerClock& clock, const std::function<void()>& afterPass)
+void serveForever(const ServerClock& clock, const std::function<void()>& afterPass, const AddressLimits& limits)
 {
-    GameServer server;
+    GameServer server(limits);
     if (!server.openListener()) {
         logLine("Server is already running!");
         std::exit(0);
@@ -619,4 +722,48 @@ void serveForever(const ServerClock& clock, const std::function<void()>& afterPa
     }
 }
 
-void runServer() { serveForever(realServerClock()); }
+void runServer(const AddressLimits& limits) { serveForever(realServerClock(), nullptr, limits); }
+
+std::string serverUsageText()
+{
+    return "usage: quorvex --server [--per-address N] [--join-credit N] [--join-refill SECONDS] "
+           "[--plunders-per-captain N]  (0 turns a limit off)";
+}
+
+bool parseServerOptions(int argc, char** argv, AddressLimits& limits, std::string& error)
+{
+    struct Option {
+        const char* name;
+        int AddressLimits::*field;
+        int most;
+        const char* what;
+    };
+    static const Option OPTIONS[] = {
+        {"--per-address", &AddressLimits::connections, 1000, "connections at once from one address"},
+        {"--join-credit", &AddressLimits::joinCredit, 1000, "connections taken in at once from one address"},
+        {"--join-refill", &AddressLimits::joinRefillSeconds, 86400, "seconds for one connection of credit to come back"},
+        {"--plunders-per-captain", &AddressLimits::plundersPerCaptain, 100000,
+         "plunders a game takes per captain of an address"},
+    };
+    for (int i = 2; i < argc; ++i) {
+        const std::string name = argv[i] ? argv[i] : "";
+        const Option* found = nullptr;
+        for (const Option& option : OPTIONS) {
+            if (name == option.name)
+                found = &option;
+        }
+        if (!found) {
+            error = "unknown server option '" + name + "'";
+            return false;
+        }
+        int value = 0;
+        if (i + 1 >= argc || !readOptionValue(argv[i + 1], found->most, value)) {
+            error = name + " needs a whole number from 0 to " + std::to_string(found->most) + " (" + found->what +
+                    ", 0 for no limit)" + (i + 1 < argc ? std::string(", not '") + argv[i + 1] + "'" : std::string());
+            return false;
+        }
+        limits.*(found->field) = value;
+        ++i;
+    }
+    return true;
+}

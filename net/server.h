@@ -9,12 +9,26 @@
 // that all of them together stay within what the recipient's flushes drain; a ship
 // report is a state, so at most the newest of each sender waits at a recipient,
 // outside that share; chat is limited per sender (CHAT_BURST_LINES,
-// CHAT_LINE_INTERVAL_MS); the plunder list keeps only star ids, each once, with a
-// share of it for every connection (PLUNDER_SHARE_STARS); and a peer that sends more
-// than the server takes from it, pass after pass (FLOOD_DROP_PASSES), is dropped, so
-// that no backlog outlives its sender. Every such drop is a record of the sender's
-// connection in the log, rate-limited like the other drops; so is every line the
-// server writes about a connection.
+// CHAT_LINE_INTERVAL_MS); and a peer that sends more than the server takes from it,
+// pass after pass (FLOOD_DROP_PASSES), is dropped, so that no backlog outlives its
+// sender. Every such drop is a record of the sender's connection in the log,
+// rate-limited like the other drops; so is every line the server writes about a
+// connection.
+//
+// A captain who comes back is the same captain: the server counts per source address
+// (net/address_table.h) the connections open at once, a join credit that every
+// connection taken in uses, the plunders of a game and the records about its
+// connections. A connection over an address's limit is refused when it arrives, with
+// the limit and how long to wait, and closed at once. Each pass takes in every
+// connection that waits, and a peer that has closed its connection leaves in the pass
+// that finds it closed, once the lines it sent before are handled.
+//
+// Plunders: a PLUN is relayed when it is one star id, not yet relayed in this game,
+// not the game's prize star, and within its address's share of the game
+// (AddressLimits::plundersPerCaptain for each captain the address has had joined at
+// once). The list kept for joiners holds up to PLUNDER_LIST_MAX_STARS of them, with
+// room for PLUNDER_SHARE_STARS of every connection's own; a plunder that no longer
+// fits is still relayed.
 //
 // The loop reads time only through a ServerClock (wall-clock seconds and millisecond
 // ticks): runServer passes the real one, tests run passes (ServerLoop::runPass) on a
@@ -26,11 +40,15 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "SDL_net.h"
+#include "net/address_table.h"
 #include "net/connection.h"
+#include "net/rate_limit.h"
 #include "net/wire.h"
 #include "world/util/clock.h"
 
@@ -46,13 +64,15 @@ const size_t MAX_RELAYED_LINE = NET_SEND_CHUNK - 1;
 // they wait, nothing more is read from that peer. Four relayed chat lines are about one
 // chunk, so one flooding peer cannot outgrow what the others' flushes drain.
 const size_t MAX_LINES_PER_PASS = 4;
-// Stars kept in one game's plunder list for the replay to joiners: far more than a game
-// takes, in a replay of about 10 KB, which leaves in about a second.
-const size_t PLUNDER_LIST_MAX_STARS = 1024;
+// Stars kept in one game's plunder list for the replay to joiners: twice what 32
+// captains who each take an artifact every 2 s take in two minutes. Its replay is at
+// most about 25 KB (410 lines), which leaves in about 2.5 s, far below what an
+// out-buffer holds (NET_MAX_QUEUED_BYTES).
+const size_t PLUNDER_LIST_MAX_STARS = 4096;
 // Stars of its own that a connection always finds room for in the list: when the list
 // is full, an entry of a connection that has gone, or of one beyond its share, makes
 // way. MAX_CONNECTIONS shares fill the list, so whoever comes back however often never
-// keeps the others' plunders out.
+// keeps the others' plunders out of it.
 const size_t PLUNDER_SHARE_STARS = PLUNDER_LIST_MAX_STARS / MAX_CONNECTIONS;
 // Bytes of one sender's relayed lines that may wait in one recipient's out-buffer; a
 // relay beyond is not queued to that recipient. One chunk: any line fits into an empty
@@ -71,23 +91,15 @@ const uint32_t CHAT_LINE_INTERVAL_MS = 250;
 const int FLOOD_DROP_PASSES = 100;
 // Log-only command of a received line that was dropped or ignored, with the reason.
 const char* const CMD_DROP = "DROP";
+// Stars relayed in one game at most, from every address together: as many as a
+// client's plundered list takes from the server (PLUNDERED_IDS_LIMIT), and a bound on
+// what the server remembers of them.
+const size_t PLUNDER_GAME_MAX_STARS = 100000;
+// Connections taken in per pass at most: every one that waits, however fast captains
+// arrive, within a bound on one pass's work.
+const int ACCEPTS_PER_PASS_MAX = 64;
 // Log-only command of a sender's warning about a chunk for that connection.
 const char* const CMD_WARN = "WARN";
-
-// Lines let through at a rate, on the tick seam: a burst at first, then one per
-// interval; credit builds up again while none come, up to the burst.
-class LineRateLimit {
-public:
-    LineRateLimit(int burst, uint32_t intervalMs);
-    // True when a line may pass now (it takes its credit).
-    bool admit();
-
-private:
-    uint32_t m_intervalMs;
-    uint32_t m_capacityMs;
-    uint32_t m_creditMs;
-    uint32_t m_lastTicks;
-};
 
 // One accepted connection, the received lines it has not had handled yet, and what
 // the flood rules keep of it.
@@ -107,6 +119,8 @@ struct ServerPeer {
     // many entries of the game's plunder list are its own.
     uint64_t serial = 0;
     size_t plunders = 0;
+    // Its source address, as the network library keeps it (0 without a socket).
+    uint32_t host = 0;
 };
 
 // A star in the game's plunder list, and the serial of the connection that took it.
@@ -118,7 +132,7 @@ struct PlunderEntry {
 class GameServer {
 public:
     // Initialises the network library and fills the captain-name pool.
-    GameServer();
+    explicit GameServer(const AddressLimits& limits = AddressLimits());
     ~GameServer();
     GameServer(const GameServer&) = delete;
     GameServer& operator=(const GameServer&) = delete;
@@ -126,8 +140,12 @@ public:
     // Listens on SERVER_PORT on every local address; false when that fails.
     bool openListener();
     // At most one accept: the stored connection with its welcome queued, or null (none
-    // waiting, or refused because MAX_CONNECTIONS are connected).
+    // waiting, or refused because MAX_CONNECTIONS are connected or its address is over
+    // a limit).
     Connection* acceptConnection();
+    // Accepts every connection that waits, up to ACCEPTS_PER_PASS_MAX; how many there
+    // were, refused ones included.
+    int acceptWaitingConnections();
     void pingIdleConnections();
     bool takeRestartRequest();
     // Inactivity kicks, an empty plunder list, a new prize and its "ARTI" to all.
@@ -155,7 +173,8 @@ public:
                RelayWait wait = RELAY_IN_SHARE);
     // Receives from every connection, last to first, and handles at most
     // MAX_LINES_PER_PASS of its lines; drops a peer that has given more than that for
-    // FLOOD_DROP_PASSES passes in a row.
+    // FLOOD_DROP_PASSES passes in a row, and ends one that has closed its connection
+    // once every line it sent before is handled.
     void processIncoming();
     // Handles one received line of the connection at that position. False when the
     // connection was removed (it left, or was refused).
@@ -166,13 +185,15 @@ public:
                     const std::string& payload);
     void setLogging(bool on) { m_logging = on; }
 
-    // Appends a connection as an accepted one (activity 1), without the welcome; the
-    // summaries of its held-back drop lines become records of it in the log.
+    // Appends a connection as an accepted one (activity 1), without the welcome and
+    // without its address's checks; the summaries of its held-back drop lines become
+    // records of it in the log.
     void addConnection(const Connection& connection);
     size_t connectionCount() const { return m_peers.size(); }
     Connection& connection(size_t position) { return m_peers[position].connection; }
     // The game's plundered star ids, in the order kept.
     std::vector<std::string> plunderList() const;
+    const AddressTable& addresses() const { return m_addresses; }
     bool restartRequested() const { return m_restartRequested; }
 
 private:
@@ -181,6 +202,8 @@ private:
         // Silent too long, or its flush failed: "DEAD" logged, closed at once; the
         // others hear "PART" only when it had joined.
         EXIT_DROPPED,
+        // As EXIT_DROPPED, the "DEAD" saying that the peer closed the connection.
+        EXIT_CLOSED,
         // As EXIT_DROPPED, with the reason logged first: it sent more than the server
         // takes, pass after pass.
         EXIT_FLOODED,
@@ -217,6 +240,19 @@ private:
     bool handleVict(size_t position, const std::string& payload, const std::string& line);
     // Flushes what is queued (bounded) and closes once it has gone out.
     static void flushAndCloseAfterSending(Connection& connection);
+    // What an accept did.
+    enum AcceptResult { ACCEPT_NONE, ACCEPT_TAKEN, ACCEPT_REFUSED };
+    AcceptResult acceptOne(Connection** stored);
+    // Refuses an arrived connection: "MESG" and "KICK" (the reason), flushed, closed.
+    static void refuse(Connection& connection, const std::string& message, const std::string& kickReason);
+    // Appends the peer with its address's record limit on its writers.
+    void appendPeer(const Connection& connection, uint32_t host);
+    // A record of a connection through its address's rate limit, with the summary of
+    // what the limit held back before it.
+    void writeLimitedRecord(AddressRecordLimit& limit, const Connection& link, bool received,
+                            const std::string& command, const std::string& text);
+    // The address summaries whose second is over, as records.
+    void writeDueAddressSummaries();
     void logDrop(const Connection& connection, const std::string& reason);
     // Keeps the star in the plunder list as the peer's, making way within its share
     // when the list is full; false when the peer is beyond its share of a full list.
@@ -227,6 +263,9 @@ private:
     TCPsocket m_listener;
     std::vector<ServerPeer> m_peers;
     std::vector<PlunderEntry> m_plunders;
+    // Every star relayed in this game, each once.
+    std::unordered_set<int32_t> m_relayedStars;
+    AddressTable m_addresses;
     uint64_t m_nextSerial;
     bool m_restartRequested;
     bool m_logging;
@@ -263,8 +302,9 @@ public:
     ServerLoop(const ServerLoop&) = delete;
     ServerLoop& operator=(const ServerLoop&) = delete;
 
-    // One pass: an accept (with its welcome), pings, the uptime notice, the countdown and
-    // the new game, flushes, the received lines, the silence drop. No sleep.
+    // One pass: the accepts (with their welcomes), pings, the uptime notice, the
+    // countdown and the new game, flushes, the received lines, the silence drop. No
+    // sleep.
     void runPass();
 
     int uptimeNoticeCount() const { return m_uptimeNoticeCount; }
@@ -281,11 +321,20 @@ private:
     int64_t m_restartDeadline;
 };
 
-// The whole server on the clock given: the listener (the process ends with "Server is
-// already running!" and status 0 when it cannot be opened), the first game, then
-// passes forever, each followed by `afterPass` (when set) and a sleep of
-// SERVER_LOOP_SLEEP_MS on the clock. Does not return.
-[[noreturn]] void serveForever(const ServerClock& clock, const std::function<void()>& afterPass = nullptr);
+// The whole server on the clock given, with the address limits given: the listener
+// (the process ends with "Server is already running!" and status 0 when it cannot be
+// opened), the first game, then passes forever, each followed by `afterPass` (when
+// set) and a sleep of SERVER_LOOP_SLEEP_MS on the clock. Does not return.
+[[noreturn]] void serveForever(const ServerClock& clock, const std::function<void()>& afterPass = nullptr,
+                               const AddressLimits& limits = AddressLimits());
 
 // The server on the real clock; does not return, except by ending the process.
-[[noreturn]] void runServer();
+[[noreturn]] void runServer(const AddressLimits& limits = AddressLimits());
+
+// The options after "--server" (argv[1]): each limit of AddressLimits as an option and
+// a whole number, 0 turning it off: --per-address N, --join-credit N, --join-refill
+// SECONDS, --plunders-per-captain N. False, with the error, for an unknown option or a
+// missing or bad value.
+bool parseServerOptions(int argc, char** argv, AddressLimits& limits, std::string& error);
+// The usage line of the server's options.
+std::string serverUsageText();

@@ -120,7 +120,7 @@ TEST_F(DropLogTest, AConnectionWritesItsSummaryBeforeItsNextDropAndWhenItCloses)
 
     g_written.clear();
     Connection connection;
-    connection.setDropLineWriter([](const Connection& link, const std::string& text) {
+    connection.setDropLineWriter([](const Connection& link, const std::string& text, bool) {
         g_written.push_back("record of " + std::to_string(link.id()) + ": " + text);
     });
     for (int i = 0; i < DROP_LOG_BURST + 2; ++i)

@@ -304,7 +304,7 @@ TEST(SenderWarnings, ThroughAWriterAHandfulASecondAndEveryCountWritten)
     std::vector<std::string> written;
     {
         SendLink link(nullptr);
-        link.setWarningWriter([&written](const std::string& text) { written.push_back(text); });
+        link.setWarningWriter([&written](const std::string& text, bool) { written.push_back(text); });
         for (int i = 0; i < DROP_LOG_BURST + 15; ++i)
             link.warn("warning " + std::to_string(i));
         g_testTicks += DROP_LOG_WINDOW_MS;

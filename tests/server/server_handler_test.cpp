@@ -12,8 +12,17 @@
 
 namespace {
 
+// Every connection here is one without an address: the address share of plunders is
+// off, and has tests of its own.
+AddressLimits withoutPlunderShare()
+{
+    AddressLimits limits;
+    limits.plundersPerCaptain = 0;
+    return limits;
+}
+
 struct ServerLineHandling : ::testing::Test {
-    GameServer server;
+    GameServer server{withoutPlunderShare()};
     std::vector<std::string> savedNames;
 
     void SetUp() override
@@ -103,9 +112,9 @@ TEST_F(ServerLineHandling, PlundersAreKeptAndRelayedOnlyAsOneStarIdEachStarOnce)
 }
 
 // However often one comes back, and however much it sends, every connection finds
-// room for its share of plunders: a full list makes way with the newest entry of one
-// that has gone, or of one beyond its share, and keeps out only what is beyond the
-// sender's own share (a drop record).
+// room for its share of plunders in the list kept for joiners: a full list makes way
+// with the newest entry of one that has gone, or of one beyond its share. What does
+// not fit is still relayed, without a record.
 TEST_F(ServerLineHandling, EveryConnectionKeepsItsShareOfAFullPlunderList)
 {
     int32_t next = 0;
@@ -113,10 +122,13 @@ TEST_F(ServerLineHandling, EveryConnectionKeepsItsShareOfAFullPlunderList)
         for (size_t i = 0; i < count; ++i)
             EXPECT_TRUE(server.handleLine(position, "PLUN " + std::to_string(next++)));
     };
-    // One connection fills the list alone; beyond it, its plunders are kept out.
+    // One connection fills the list alone; beyond it, its plunders are relayed only.
+    const std::string firstRelays = out(1);
     plunder(0, PLUNDER_LIST_MAX_STARS + 5);
     ASSERT_EQ(server.plunderList().size(), PLUNDER_LIST_MAX_STARS);
     EXPECT_EQ(server.plunderList().back(), std::to_string(PLUNDER_LIST_MAX_STARS - 1));
+    EXPECT_NE(out(1).find("PLUN " + std::to_string(PLUNDER_LIST_MAX_STARS + 4) + "\n", firstRelays.size()),
+              std::string::npos);
 
     // Another still gets its whole share in, in place of the first one's newest.
     server.setLogging(true);
@@ -129,14 +141,13 @@ TEST_F(ServerLineHandling, EveryConnectionKeepsItsShareOfAFullPlunderList)
               std::to_string(PLUNDER_LIST_MAX_STARS - PLUNDER_SHARE_STARS - 1));
     EXPECT_EQ(list.back(), std::to_string(next - 1));
     EXPECT_TRUE(capture.linesWith(">> DROP").empty());
-    EXPECT_EQ(out(2).size() - relayedBefore.size(), PLUNDER_SHARE_STARS * std::string("PLUN 1029\n").size());
-    // One more is beyond its share: kept out, not relayed.
+    EXPECT_EQ(out(2).size() - relayedBefore.size(), PLUNDER_SHARE_STARS * std::string("PLUN 4101\n").size());
+    // One more is beyond its share: not kept, but relayed all the same.
+    const std::string relayedThen = out(2);
     plunder(1, 1);
     EXPECT_EQ(server.plunderList(), list);
-    EXPECT_EQ(capture.linesWith(">> DROP PLUN beyond the sender's " + std::to_string(PLUNDER_SHARE_STARS) +
-                                " stars of a full plunder list: not kept or relayed")
-                  .size(),
-              1u);
+    EXPECT_EQ(out(2), relayedThen + "PLUN " + std::to_string(next - 1) + "\n");
+    EXPECT_TRUE(capture.linesWith(">> DROP").empty());
 
     // The first one goes and comes back, again and again, filling the list each time:
     // it makes way for itself, and the second one's plunders and the oldest stay.

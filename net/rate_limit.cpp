@@ -1,0 +1,33 @@
+#include "net/rate_limit.h"
+
+#include "world/util/clock.h"
+
+LineRateLimit::LineRateLimit(int burst, uint32_t intervalMs)
+    : m_intervalMs(intervalMs), m_capacityMs(static_cast<uint32_t>(burst) * intervalMs), m_creditMs(m_capacityMs),
+      m_lastTicks(currentTicks())
+{
+}
+
+uint32_t LineRateLimit::creditNow() const
+{
+    const uint32_t elapsed = currentTicks() - m_lastTicks;
+    return elapsed >= m_capacityMs - m_creditMs ? m_capacityMs : m_creditMs + elapsed;
+}
+
+bool LineRateLimit::admit()
+{
+    m_creditMs = creditNow();
+    m_lastTicks = currentTicks();
+    if (m_creditMs < m_intervalMs)
+        return false;
+    m_creditMs -= m_intervalMs;
+    return true;
+}
+
+uint32_t LineRateLimit::msUntilAdmit() const
+{
+    const uint32_t credit = creditNow();
+    return credit >= m_intervalMs ? 0 : m_intervalMs - credit;
+}
+
+bool LineRateLimit::full() const { return creditNow() >= m_capacityMs; }
