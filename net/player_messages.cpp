@@ -153,7 +153,7 @@ bool onPlayMessage(const std::string& payload)
     if (!player)
         return false;
     player->setName(fields.name);
-    MessageLog::addMessage(fields.name + " is already playing.", player->colour());
+    MessageLog::addNotice(fields.name + " is already playing.", player->colour(), NOTICE_ALREADY_PLAYING);
     return true;
 }
 
@@ -168,7 +168,7 @@ bool onJoinMessage(const std::string& payload)
     if (Player* local = localPlayer())
         sendShipUpdate(*local);
     player->setName(fields.name);
-    MessageLog::addMessage(fields.name + " has joined the game.", player->colour());
+    MessageLog::addNotice(fields.name + " has joined the game.", player->colour(), NOTICE_JOINED);
     return true;
 }
 
@@ -206,7 +206,7 @@ bool onTalkMessage(const std::string& payload)
         return false;
     Player* local = localPlayer();
     const Player speaker = local && localIdKnown() && local->id() == fields.id ? *local : knownOrStandIn(fields.id);
-    MessageLog::addMessage(speaker.name() + "> " + fields.text, speaker.colour());
+    MessageLog::addChatMessage(speaker.name() + "> " + fields.text, speaker.colour());
     return true;
 }
 
@@ -216,7 +216,7 @@ bool onPartMessage(const std::string& payload)
     if (!readIdAlone(CMD_PART, payload, id))
         return false;
     const Player leaver = knownOrStandIn(id);
-    MessageLog::addMessage(leaver.name() + " has left the game.", leaver.colour());
+    MessageLog::addNotice(leaver.name() + " has left the game.", leaver.colour(), NOTICE_LEFT);
     removeRemotePlayer(id);
     return true;
 }

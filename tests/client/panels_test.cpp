@@ -2,7 +2,9 @@
 // the dummy driver at their places in the window.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <clocale>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -16,6 +18,7 @@
 #include "world/cargo.h"
 #include "world/message_log.h"
 #include "world/player.h"
+#include "world/util/clock.h"
 
 namespace {
 
@@ -309,6 +312,128 @@ TEST_F(ChatPanelTest, TheLineObserverIsToldOfEachPromotedLineOnceInOrder)
     MessageLog::addPlainMessage("Third");
     chat.drawMessageLines();
     EXPECT_EQ(g_observedLines, (std::vector<std::string>{"First", "Second"}));
+}
+
+struct ShownLine {
+    std::string text;
+    uint32_t ticks;
+};
+std::vector<ShownLine> g_shownLines;
+FakeClock* g_shownClock = nullptr;
+void observeShownLine(const std::string& line) { g_shownLines.push_back({line, g_shownClock->now()}); }
+
+// A minute of notices at 40 a second (after the 31 captains of a full server), with
+// chat every 5 s and the game's own messages among them, frame by frame through the
+// log and the panel: every chat line and game message is shown within 10 s, the
+// waiting stays a handful, and every notice is shown or counted.
+TEST_F(ChatPanelTest, AFloodOfNoticesNeverBuriesChatOrTheGamesMessages)
+{
+    FakeClock clock;
+    ChatPanel chat;
+    g_shownLines.clear();
+    g_shownClock = &clock;
+    setChatLineObserver(observeShownLine);
+    const uint32_t kirk = PLAYER_COLOURS[3];
+
+    struct Timed {
+        uint32_t ticks;
+        std::string text;
+        uint32_t colour;
+        bool chat;
+        // The line the panel shows first.
+        std::string firstLine;
+    };
+    std::vector<Timed> important;
+    for (uint32_t t = 2500, n = 0; t < 60000; t += 5000, ++n) {
+        const std::string line = "Kirk> line " + std::to_string(n);
+        important.push_back({t, line, kirk, true, line});
+    }
+    const Timed game[] = {
+        {4010, "At Vega you find 'Orb'!", MESSAGE_COLOUR_PLAIN, false, "At Vega you find 'Orb'!"},
+        {20020, "Kirk has won the game!", kirk, false, "Kirk has won the game!"},
+        {31000, "Game will restart in 10 seconds.", MESSAGE_COLOUR_STATUS, false, "Game will restart in 10 seconds."},
+        {32000, "Game will restart in 9 seconds.", MESSAGE_COLOUR_STATUS, false, "Game will restart in 9 seconds."},
+        {45000, "You have been kicked from the server (Reason: Inactivity)", MESSAGE_COLOUR_PLAIN, false,
+         "You have been kicked from the"},
+        {45000, "Switching to single player local game.", MESSAGE_COLOUR_PLAIN, false, "Switching to single player local"},
+    };
+    important.insert(important.end(), std::begin(game), std::end(game));
+
+    const int FULL_SERVER = 31;
+    const int NOTICES = 40 * 60;
+    const uint32_t NOTICE_MS = 25;
+    for (int i = 0; i < FULL_SERVER; ++i)
+        MessageLog::addNotice("Captain " + std::to_string(i) + " is already playing.", kirk, NOTICE_ALREADY_PLAYING);
+    int notices = 0;
+    int32_t mostWaiting = 0;
+    for (int frame = 0; frame < 20000; ++frame) {
+        const uint32_t now = clock.now();
+        for (; notices < NOTICES && notices * NOTICE_MS <= now; ++notices) {
+            const std::string name = "Captain " + std::to_string(100 + notices / 2);
+            if (notices % 2 == 0)
+                MessageLog::addNotice(name + " has joined the game.", kirk, NOTICE_JOINED);
+            else
+                MessageLog::addNotice(name + " has left the game.", kirk, NOTICE_LEFT);
+        }
+        for (const Timed& m : important) {
+            if (m.ticks + FRAME_MS > now && m.ticks <= now) {
+                if (m.chat)
+                    MessageLog::addChatMessage(m.text, m.colour);
+                else
+                    MessageLog::addMessage(m.text, m.colour);
+            }
+        }
+        mostWaiting = std::max(mostWaiting, MessageLog::pendingCount());
+        chat.drawMessageLines();
+        if (notices == NOTICES && MessageLog::pendingCount() == 0 && ChatPanel::scroll() == CHAT_SCROLL_IDLE)
+            break;
+        clock.advance(FRAME_MS);
+    }
+    setChatLineObserver(nullptr);
+    ASSERT_EQ(MessageLog::pendingCount(), 0);
+
+    for (const Timed& m : important) {
+        bool seen = false;
+        for (const ShownLine& line : g_shownLines) {
+            if (line.text == m.firstLine && line.ticks >= m.ticks) {
+                EXPECT_LE(line.ticks - m.ticks, 10000u) << m.text;
+                seen = true;
+                break;
+            }
+        }
+        EXPECT_TRUE(seen) << m.text;
+    }
+    EXPECT_LE(mostWaiting, NOTICES_WAITING_LIMIT + 1 + 4);
+
+    // The first notices read as ever; every notice is shown or counted.
+    ASSERT_GE(g_shownLines.size(), 2u);
+    EXPECT_EQ(g_shownLines[0].text, "Captain 0 is already playing.");
+    EXPECT_EQ(g_shownLines[1].text, "Captain 1 is already playing.");
+    // A count line may wrap: its continuations are joined to it before it is read.
+    std::vector<std::string> countLines;
+    int shownNotices = 0;
+    bool inCountLine = false;
+    for (const ShownLine& line : g_shownLines) {
+        if (line.text.compare(0, 2, "  ") == 0) {
+            if (inCountLine)
+                countLines.back() += " " + line.text.substr(2);
+            continue;
+        }
+        inCountLine = line.text.compare(0, 10, "Captains: ") == 0;
+        if (inCountLine)
+            countLines.push_back(line.text);
+        else if (line.text.compare(0, 8, "Captain ") == 0)
+            ++shownNotices;
+    }
+    const std::regex count("([0-9]+) (joined|left|already playing)");
+    int counted = 0;
+    for (const std::string& text : countLines) {
+        for (std::sregex_iterator it(text.begin(), text.end(), count), end; it != end; ++it)
+            counted += std::stoi((*it)[1]);
+    }
+    EXPECT_GT(shownNotices, 3);
+    EXPECT_GT(counted, 0);
+    EXPECT_EQ(shownNotices + counted, FULL_SERVER + NOTICES);
 }
 
 TEST_F(ChatPanelTest, TheInputLineShowsThePromptTheTextAndACursorInThePlayersColour)

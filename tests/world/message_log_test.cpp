@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "tests/support/messages.h"
 #include "world/message_log.h"
 #include "world/util/clock.h"
 
@@ -122,6 +123,79 @@ TEST_F(MessageLogTest, AFloodOfMessagesIsCapped)
     MessageLog::addPlainMessage("last");
     EXPECT_EQ(MessageLog::pendingCount(), MESSAGE_PENDING_LIMIT);
     EXPECT_EQ(MessageLog::lineText(0), "flood 0");
+}
+
+using testsupport::LoggedMessage;
+using testsupport::takeMessages;
+
+// A few notices wait as they are; beyond them they are counted in one line, which
+// shows the counts reached when it is shown and keeps its place before later messages.
+TEST_F(MessageLogTest, NoticesBeyondAFewWaitingAreCountedInOneLine)
+{
+    const uint32_t red = 0xfc0000ffu;
+    MessageLog::addNotice("Ann has joined the game.", red, NOTICE_JOINED);
+    MessageLog::addNotice("Bo is already playing.", red, NOTICE_ALREADY_PLAYING);
+    MessageLog::addNotice("Ann has left the game.", red, NOTICE_LEFT);
+    for (int i = 0; i < 7; ++i)
+        MessageLog::addNotice("Cy has joined the game.", red, NOTICE_JOINED);
+    MessageLog::addChatMessage("Bo> hi", red);
+    for (int i = 0; i < 5; ++i)
+        MessageLog::addNotice("Cy has left the game.", red, NOTICE_LEFT);
+    MessageLog::addPlainMessage("At Sol you find 'Orb'!");
+    EXPECT_EQ(MessageLog::pendingCount(), NOTICES_WAITING_LIMIT + 3);
+    // Once the first notice is out of the way, the next one waits as itself again.
+    MessageLog::promotePendingMessage();
+    MessageLog::addNotice("Di is already playing.", red, NOTICE_ALREADY_PLAYING);
+    MessageLog::addNotice("Ed is already playing.", red, NOTICE_ALREADY_PLAYING);
+    EXPECT_EQ(MessageLog::lineText(0), "Ann has joined the game.");
+    EXPECT_EQ(takeMessages(), (std::vector<LoggedMessage>{
+                                  {"Bo is already playing.", red},
+                                  {"Ann has left the game.", red},
+                                  {"Captains: 7 joined, 5 left, 1 already playing.", MESSAGE_COLOUR_SUMMARY},
+                                  {"Bo> hi", red},
+                                  {"At Sol you find 'Orb'!", MESSAGE_COLOUR_PLAIN},
+                                  {"Di is already playing.", red},
+                              }));
+
+    // A shown count line starts the counting afresh; clearing forgets the counts.
+    for (int i = 0; i < NOTICES_WAITING_LIMIT + 2; ++i)
+        MessageLog::addNotice("Fay has left the game.", red, NOTICE_LEFT);
+    std::vector<LoggedMessage> shown = takeMessages();
+    ASSERT_EQ(shown.size(), static_cast<std::size_t>(NOTICES_WAITING_LIMIT + 1));
+    EXPECT_EQ(shown.back(), (LoggedMessage{"Captains: 2 left.", MESSAGE_COLOUR_SUMMARY}));
+    for (int i = 0; i < NOTICES_WAITING_LIMIT + 2; ++i)
+        MessageLog::addNotice("Gus has joined the game.", red, NOTICE_JOINED);
+    MessageLog::clear();
+    MessageLog::addNotice("Hal has joined the game.", red, NOTICE_JOINED);
+    EXPECT_EQ(takeMessages(), (std::vector<LoggedMessage>{{"Hal has joined the game.", red}}));
+}
+
+// Chat beyond its limit is dropped and counted; the game's own messages wait on,
+// and neither notices nor chat push them out.
+TEST_F(MessageLogTest, ChatBeyondItsLimitIsDroppedAndCounted)
+{
+    const uint32_t green = 0x3fef1fffu;
+    for (int i = 0; i < CHAT_PENDING_LIMIT + 5; ++i)
+        MessageLog::addChatMessage("Bo> line " + std::to_string(i), green);
+    for (int i = 0; i < 50; ++i)
+        MessageLog::addNotice("Cy has joined the game.", green, NOTICE_JOINED);
+    MessageLog::addMessage("Game will restart in 9 seconds.", MESSAGE_COLOUR_STATUS);
+    MessageLog::addChatMessage("Bo> too late", green);
+    EXPECT_EQ(MessageLog::pendingCount(), CHAT_PENDING_LIMIT + 1 + NOTICES_WAITING_LIMIT + 1 + 1);
+
+    // Once a chat line is shown there is room for the next, behind what waits.
+    MessageLog::promotePendingMessage();
+    EXPECT_EQ(MessageLog::lineText(0), "Bo> line 0");
+    MessageLog::addChatMessage("Bo> back", green);
+    const std::vector<LoggedMessage> shown = takeMessages();
+    ASSERT_EQ(shown.size(), static_cast<std::size_t>(CHAT_PENDING_LIMIT - 1 + 1 + NOTICES_WAITING_LIMIT + 3));
+    EXPECT_EQ(shown[0], (LoggedMessage{"Bo> line 1", green}));
+    EXPECT_EQ(shown[CHAT_PENDING_LIMIT - 2], (LoggedMessage{"Bo> line 11", green}));
+    EXPECT_EQ(shown[CHAT_PENDING_LIMIT - 1], (LoggedMessage{"Too much chat: 6 lines dropped.", MESSAGE_COLOUR_SUMMARY}));
+    EXPECT_EQ(shown[CHAT_PENDING_LIMIT + NOTICES_WAITING_LIMIT],
+              (LoggedMessage{"Captains: 47 joined.", MESSAGE_COLOUR_SUMMARY}));
+    EXPECT_EQ(shown[shown.size() - 2], (LoggedMessage{"Game will restart in 9 seconds.", MESSAGE_COLOUR_STATUS}));
+    EXPECT_EQ(shown.back(), (LoggedMessage{"Bo> back", green}));
 }
 
 uint32_t g_fakeTicks = 0;
