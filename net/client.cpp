@@ -83,17 +83,33 @@ void handleVict(const std::string& payload) { onVictMessage(payload); }
 
 void handleTalk(const std::string& payload) { onTalkMessage(payload); }
 
+// The prize star is never taken as plundered from the server's word: the local player
+// who reaches it wins, and a game with a plundered prize could be won by nobody.
 void handlePlun(const std::string& payload)
 {
     PayloadReader reader(payload);
+    std::vector<int32_t> read;
     do
-        reader.integer("star id", 0, MAX_STAR_ID);
+        read.push_back(reader.integer("star id", 0, MAX_STAR_ID));
     while (!reader.failed() && !reader.atEnd());
     if (reader.failed()) {
         logRefusedMessage(CMD_PLUN, payload, reader.failure());
         return;
     }
-    std::string ids = payload;
+    const int32_t prizeId = getPrizeStar().id();
+    std::string ids;
+    bool prizeRefused = false;
+    for (int32_t id : read) {
+        if (id == prizeId) {
+            prizeRefused = true;
+            continue;
+        }
+        if (!ids.empty())
+            ids += ' ';
+        ids += std::to_string(id);
+    }
+    if (prizeRefused)
+        logRefusedMessage(CMD_PLUN, payload, "star id: the prize star");
     Galaxy::readPlunderedIds(ids);
 }
 
@@ -163,11 +179,15 @@ const ServerCommand SERVER_COMMANDS[] = {
     {CMD_ARTI, handleArti}, {CMD_TALK, handleTalk}, {CMD_KICK, handleKick},
 };
 
-// The silence rule: the connection is given up, and the game goes on locally.
-void giveUpSilentServer(Connection& connection)
+// The silence rule, or a server that closed the connection: the connection is given
+// up, and the game goes on locally.
+void giveUpServer(Connection& connection)
 {
     connection.writePendingDropSummary();
-    logLine("Time since last recv = " + std::to_string(connection.msSinceReceive()));
+    if (connection.peerClosed())
+        logLine("The server closed the connection");
+    else
+        logLine("Time since last recv = " + std::to_string(connection.msSinceReceive()));
     const bool setUpLocally = awaitingGameSetup();
     clearRemotePlayers();
     MessageLog::addMessage("Lost Connection to server.  Switching to single player mode.", MESSAGE_COLOUR_STATUS);
@@ -264,10 +284,15 @@ NetworkServiceResult serviceServerConnection()
         if (!serverConnection())
             return SERVICE_CLOSED;
     }
+    // Everything the server sent before it closed has been handled: nothing more comes.
+    if (connection->peerClosed()) {
+        giveUpServer(*connection);
+        return SERVICE_LOST;
+    }
     connection->keepAlive(Connection::KEEPALIVE_AHEAD);
     connection->flush();
     if (connection->msSinceReceive() > CONNECTION_LOST_MS) {
-        giveUpSilentServer(*connection);
+        giveUpServer(*connection);
         return SERVICE_LOST;
     }
     return SERVICE_CONNECTED;

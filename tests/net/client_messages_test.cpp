@@ -181,8 +181,17 @@ TEST_F(ClientMessagesTest, EachReceivedLineHasItsEffect)
          [] { EXPECT_TRUE(remotePlayers().empty()); }},
         {"PART of an unknown id", {"PART 12"}, {{" has left the game.", colourOf(12)}}, "",
          [] { EXPECT_TRUE(remotePlayers().empty()); }},
-        {"PLUN, relayed and replayed", {"PLUN 15625", "PLUN 31250 46875"}, {}, "",
+        {"PLUN, relayed and replayed, each star once", {"PLUN 15625", "PLUN 31250 46875", "PLUN 46875 15625"}, {}, "",
          [] { EXPECT_EQ(g_plunderedIds, (std::vector<int32_t>{15625, 31250, 46875})); }},
+        {"a burst of notices: beyond three waiting they are counted, chat keeps its turn",
+         {"PLAY 1 Ann", "PLAY 2 Bo", "PLAY 4 Cy", "PLAY 5 Di", "PART 5", "TALK 1 hi", "PLAY 6 Ed"},
+         {{"Ann is already playing.", colourOf(1)},
+          {"Bo is already playing.", colourOf(2)},
+          {"Cy is already playing.", colourOf(4)},
+          {"Captains: 1 left, 2 already playing.", MESSAGE_COLOUR_SUMMARY},
+          {"Ann> hi", colourOf(1)}},
+         "",
+         [] { EXPECT_EQ(remotePlayer(6).name(), "Ed"); }},
         {"ARTI starts a game from the setup",
          {std::string("ARTI ") + VALID_SETUP},
          {},
@@ -323,6 +332,25 @@ TEST_F(ClientMessagesTest, NoCaptainBeyondWhatAServerHoldsIsAdded)
     handleServerMessage("JOIN 31 Extra");
     EXPECT_EQ(remotePlayers().at(31).name(), "Extra");
     EXPECT_EQ(remotePlayers().size(), OTHER_CAPTAINS_MAX);
+}
+
+// Whatever a server says, the prize star stays unplundered, so that the captain who
+// reaches it wins; the other ids of the line are kept.
+TEST_F(ClientMessagesTest, APlunderOfThePrizeStarIsRefused)
+{
+    GameSetup setup;
+    ASSERT_TRUE(readGameSetup(VALID_SETUP, setup));
+    setPrizeFromSetup(setup);
+    const Star prize = getPrizeStar();
+    ASSERT_EQ(prize.id(), 140625);
+    testing::internal::CaptureStdout();
+    handleServerMessage("PLUN 15625 140625 31250");
+    handleServerMessage("PLUN 140625");
+    const std::string printed = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(g_plunderedIds, (std::vector<int32_t>{15625, 31250}));
+    EXPECT_FALSE(Galaxy::isPlundered(prize));
+    EXPECT_NE(printed.find("'PLUN 15625 140625 31250' (star id: the prize star)"), std::string::npos) << printed;
+    EXPECT_NE(printed.find("'PLUN 140625' (star id: the prize star)"), std::string::npos) << printed;
 }
 
 TEST_F(ClientMessagesTest, TheRefusalLineNamesTheFieldAndEscapesWhatTheServerSent)
