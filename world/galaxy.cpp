@@ -10,7 +10,7 @@
 std::vector<Star> g_stars;
 int32_t g_levelEnd[GALAXY_LEVELS] = {0, 0, 0, 0, 0, 0, 0};
 std::vector<Star> g_visibleStars;
-std::vector<int32_t> g_plunderedIds;
+PlunderedIds g_plunderedIds;
 
 namespace {
 
@@ -104,13 +104,18 @@ int32_t drawIndex(int32_t count)
     return static_cast<int32_t>(static_cast<float>(count) * random01()) % count;
 }
 
-bool recordPlundered(int32_t id)
+// A plundered id from the server: kept unless the list is full.
+bool recordReportedPlunder(int32_t id)
 {
+    if (g_plunderedIds.contains(id))
+        return true;
     if (g_plunderedIds.size() >= PLUNDERED_IDS_LIMIT) {
-        logLine("Plundered star list is full; dropping star " + std::to_string(id));
+        if (g_plunderedIds.takeFullReport())
+            logLine("Plundered star list is full; dropping the stars the server reports from star " +
+                    std::to_string(id) + " on");
         return false;
     }
-    g_plunderedIds.push_back(id);
+    g_plunderedIds.insert(id);
     return true;
 }
 
@@ -441,14 +446,36 @@ std::vector<Star> Galaxy::visibleAlienStars()
     return result;
 }
 
+bool PlunderedIds::insert(int32_t id)
+{
+    if (!m_index.insert(id).second)
+        return false;
+    m_ids.push_back(id);
+    return true;
+}
+
+void PlunderedIds::clear()
+{
+    m_ids.clear();
+    m_index.clear();
+    m_fullReported = false;
+}
+
+bool PlunderedIds::takeFullReport()
+{
+    const bool first = !m_fullReported;
+    m_fullReported = true;
+    return first;
+}
+
 bool Galaxy::isPlundered(const Star& star)
 {
-    return std::find(g_plunderedIds.begin(), g_plunderedIds.end(), star.id()) != g_plunderedIds.end();
+    return g_plunderedIds.contains(star.id());
 }
 
 void Galaxy::plunderStar(Star& star)
 {
-    recordPlundered(star.id());
+    g_plunderedIds.insert(star.id());
     star.setHasArtifact(false);
     if (g_plunderNotice)
         g_plunderNotice(star.id());
@@ -458,7 +485,7 @@ void Galaxy::readPlunderedIds(std::string& text)
 {
     while (!text.empty()) {
         const int32_t id = popInt(text);
-        if (!recordPlundered(id)) {
+        if (!recordReportedPlunder(id)) {
             text.clear();
             return;
         }

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "world/navigation.h"
@@ -31,7 +32,8 @@ const float NEAREST_STAR_START_DISTANCE = 200000.0f;
 // How often a random pick starts its descent again after a depth where no digit led
 // to a qualifying star.
 const int RANDOM_PICK_RESTARTS = 32;
-// More plundered ids than any game can produce; beyond it, payloads are dropped.
+// More plundered ids than any game can produce; beyond it, the ids a server sends are
+// dropped (the player's own plunders are always kept).
 const std::size_t PLUNDERED_IDS_LIMIT = 100000;
 
 // The star store: level 0 first, then level 1, and so on. Stars are only appended, or
@@ -41,8 +43,37 @@ extern std::vector<Star> g_stars;
 extern int32_t g_levelEnd[GALAXY_LEVELS];
 // Copies of the stars of the last visible-list update, in store order.
 extern std::vector<Star> g_visibleStars;
-// Ids of stars whose artifact was taken in the current game; duplicates allowed.
-extern std::vector<int32_t> g_plunderedIds;
+// The ids of the stars whose artifact was taken in the current game: each id once, in
+// the order first recorded, with an index beside the list so that a lookup costs the
+// same however many are held.
+class PlunderedIds {
+public:
+    typedef std::vector<int32_t>::const_iterator const_iterator;
+    typedef const_iterator iterator;
+    typedef int32_t value_type;
+
+    // Appends the id unless it is held already; true when it was appended.
+    bool insert(int32_t id);
+    bool contains(int32_t id) const { return m_index.count(id) != 0; }
+    // Empties the list and forgets that it was reported full.
+    void clear();
+    std::size_t size() const { return m_ids.size(); }
+    bool empty() const { return m_ids.empty(); }
+    const std::vector<int32_t>& ids() const { return m_ids; }
+    const_iterator begin() const { return m_ids.begin(); }
+    const_iterator end() const { return m_ids.end(); }
+    // True the first time after a clear, false after: a full list is reported once.
+    bool takeFullReport();
+
+private:
+    std::vector<int32_t> m_ids;
+    std::unordered_set<int32_t> m_index;
+    bool m_fullReported = false;
+};
+inline bool operator==(const PlunderedIds& held, const std::vector<int32_t>& ids) { return held.ids() == ids; }
+inline bool operator!=(const PlunderedIds& held, const std::vector<int32_t>& ids) { return !(held == ids); }
+
+extern PlunderedIds g_plunderedIds;
 
 // Told of every plundered star (the network layer sends it on while connected).
 typedef void (*PlunderNotice)(int32_t starId);
@@ -81,10 +112,12 @@ public:
     static std::vector<Star> visibleAlienStars();
 
     static bool isPlundered(const Star& star);
-    // Records the id, clears the given record's artifact flag (the stored record keeps
-    // its flag) and tells the registered notice.
+    // Records the id (however full the list is), clears the given record's artifact
+    // flag (the stored record keeps its flag) and tells the registered notice.
     static void plunderStar(Star& star);
-    // Appends every id of a space-separated payload; the text is consumed.
+    // Records every id of a space-separated payload that is not held yet; the text is
+    // consumed. Once PLUNDERED_IDS_LIMIT ids are held, new ones are dropped, and the
+    // first drop of a game is logged.
     static void readPlunderedIds(std::string& text);
     // Clears the plundered and visible lists and cuts the store back to level 0.
     static void reset();

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <vector>
 
+#include "tests/support/log_capture.h"
 #include "world/galaxy.h"
 #include "world/navigation.h"
 
@@ -223,7 +224,7 @@ TEST_F(VisibleStarsTest, PlunderedStarsLeaveTheArtifactList)
     Star again = g_stars[1];
     Galaxy::plunderStar(again);
     EXPECT_EQ(g_noticeCount, 1);
-    EXPECT_EQ(g_plunderedIds, (std::vector<int32_t>{destination.id(), destination.id()}));
+    EXPECT_EQ(g_plunderedIds, std::vector<int32_t>{destination.id()});  // each id once
 }
 
 TEST_F(VisibleStarsTest, ReadPlunderedIds)
@@ -238,6 +239,7 @@ TEST_F(VisibleStarsTest, ReadPlunderedIds)
         {"12 ", {12}},
         {"", {}},
         {"x7 -9", {0, -9}},
+        {"34 12 34 12 56", {34, 12, 56}},  // each id once, where it first came
     };
     for (const Case& c : cases) {
         g_plunderedIds.clear();
@@ -248,15 +250,47 @@ TEST_F(VisibleStarsTest, ReadPlunderedIds)
     }
 }
 
-TEST_F(VisibleStarsTest, PlunderedListIsBounded)
+// The server's ids fill the list up to its limit, and the drops beyond it are said
+// once a game; the player's own plunders are kept whatever the list holds.
+TEST_F(VisibleStarsTest, ReportedIdsAreBoundedButOwnPlundersAreAlwaysKept)
 {
-    g_plunderedIds.assign(PLUNDERED_IDS_LIMIT - 1, 9);
-    std::string text = "18 27 36";
+    // Ids of no star of the store below, which holds the star with id 9.
+    const std::size_t first = 1000000;
+    testsupport::LogCapture log;
+    std::string text;
+    for (std::size_t id = first; id < first + PLUNDERED_IDS_LIMIT; ++id)
+        text += std::to_string(id) + " ";
+    Galaxy::readPlunderedIds(text);
+    ASSERT_EQ(g_plunderedIds.size(), PLUNDERED_IDS_LIMIT);
+    // Ids held already are no news; new ones are dropped, said once for all payloads.
+    for (const char* payload : {"1000005 1000007", "200001 200002", "200003", "1000009"}) {
+        text = payload;
+        Galaxy::readPlunderedIds(text);
+        EXPECT_TRUE(text.empty());
+    }
+    EXPECT_EQ(g_plunderedIds.size(), PLUNDERED_IDS_LIMIT);
+    EXPECT_FALSE(g_plunderedIds.contains(200001));
+    EXPECT_EQ(log.linesWith("Plundered star list is full").size(), 1u);
+    EXPECT_EQ(log.lines().size(), 1u);
+
+    setStore({Vec2(0.0f, 0.0f)});
+    Star own = g_stars[0];
+    ASSERT_FALSE(Galaxy::isPlundered(own));
+    Galaxy::plunderStar(own);
+    EXPECT_TRUE(Galaxy::isPlundered(own));
+    EXPECT_EQ(g_plunderedIds.size(), PLUNDERED_IDS_LIMIT + 1);
+    Galaxy::updateVisibleStars();
+    EXPECT_TRUE(Galaxy::visibleArtifactStars().empty());
+
+    // A new game starts empty, and its own full list is said again.
+    Galaxy::reset();
+    log.clear();
+    text.clear();
+    for (std::size_t id = 1; id <= PLUNDERED_IDS_LIMIT + 1; ++id)
+        text += std::to_string(id) + " ";
     Galaxy::readPlunderedIds(text);
     EXPECT_EQ(g_plunderedIds.size(), PLUNDERED_IDS_LIMIT);
-    EXPECT_EQ(g_plunderedIds.back(), 18);
-    EXPECT_TRUE(text.empty());
-    g_plunderedIds.clear();
+    EXPECT_EQ(log.linesWith("Plundered star list is full").size(), 1u);
 }
 
 TEST_F(VisibleStarsTest, AlienStarsAndReset)
@@ -279,7 +313,7 @@ TEST_F(VisibleStarsTest, AlienStarsAndReset)
     path[1] = 5;
     Galaxy::followSectorPath(SectorPath(), path, 2);
     ASSERT_GT(g_stars.size(), 5000u);
-    g_plunderedIds.push_back(9);
+    g_plunderedIds.insert(9);
     Galaxy::reset();
     EXPECT_TRUE(g_plunderedIds.empty());
     EXPECT_TRUE(Galaxy::visibleStars().empty());

@@ -503,7 +503,7 @@ TEST_F(PlayerTest, PrizeStarWins)
 TEST_F(PlayerTest, PlunderedStarWithAliensOpensTheEncounterOnly)
 {
     const Star star = starAt(starIdWithAliens(true, 9), Vec2(-5.0f, 7.0f), true);
-    g_plunderedIds.push_back(star.id());
+    g_plunderedIds.insert(star.id());
     Player p = standingAt(star);
     p.update();
     EXPECT_LOG(plain(arrivedAt(star)), plain(aliensAt(star)));
