@@ -3,9 +3,10 @@
 // OTHER_QUORVEX]` starts the server of
 // this build's test program (`quorvex_test_game --server`, the server of `quorvex` with
 // the test settings) through the server harness the tests use, joins clients over
-// loopback (32 by default), each sending a "SHIP" a second and a "TALK" every ten
-// seconds (a ship report counts as received, and as late, where a newer one of its
-// sender arrives in its place), and reports relay latency (p50, p99, max), lines
+// loopback (32 by default), each from a loopback address of its own as separate
+// players connect, each sending a "SHIP" a second and a "TALK" every ten seconds (a
+// ship report counts as received, and as late, where a newer one of its sender
+// arrives in its place), and reports relay latency (p50, p99, max), lines
 // lost, and the server's CPU share, resident memory, thread count and threads created per second over time (the
 // last from the sender counters that the server logs when QUORVEX_SERVER_STATS is set). Goal: p99 within two passes (about 110 ms), nothing
 // lost, memory and threads flat, no thread created per chunk.
@@ -15,9 +16,10 @@
 // others', and the server's memory and threads must stay flat. --flood adds N
 // captains beside the clients that send chat lines as fast as their sockets take them
 // (--flood-mixed: ship reports and chat lines in turn), read what they are sent and
-// join again whenever the server drops them; the figures stay the clients', who must
-// lose nothing and not be dropped, and the server's processor share under the flood
-// is the one to watch (goal: under half a core). --compare runs the
+// join again whenever the server drops them, each from an address of its own (within
+// that address's join credit, or refused at once when it is spent); the figures stay
+// the clients', who must lose nothing and not be dropped, and the server's processor
+// share under the flood is the one to watch (goal: under half a core). --compare runs the
 // same load against another server binary first (an older build, say) and prints
 // both sets of figures. Run in a network namespace of its own (the port is fixed),
 // and in a pid namespace of its own as well, where the process ids handed out per

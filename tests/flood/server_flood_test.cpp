@@ -348,7 +348,7 @@ TEST(ServerAfterAFlood, AWindowClosedOnABusyServerLeavesOnlyRecordsAndAFewWarnin
     for (const std::string& line : lines) {
         if (floodlog::recordIs(line, CMD_WARN)) {
             EXPECT_EQ(recordId(line), closing.id) << line;
-            EXPECT_NE(line.find("(127.0.0.1)"), std::string::npos) << line;
+            EXPECT_NE(line.find(logAddressColumn(closing.client.sourceAddress())), std::string::npos) << line;
             ++warnings;
         }
     }

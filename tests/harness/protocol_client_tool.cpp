@@ -1,13 +1,16 @@
 // A scripted captain for the end-to-end scripts: one protocol client of the harness,
 // driven by commands on standard input, that writes every line it receives.
 //
-//   quorvex_protocol_client [lifetime seconds]
+//   quorvex_protocol_client [--from ADDRESS] [lifetime seconds]
 //   quorvex_protocol_client --layout-fits SETUP
 //
 // It connects to the server on 127.0.0.1:2009 at once ("connected", or "cannot
-// connect" and exit status 1) and answers the server's "PING" by itself. Each line it
-// receives is written to standard output as "< " and the line; the server's close as
-// "closed". Commands, one a line:
+// connect" and exit status 1) and answers the server's "PING" by itself. Since the
+// server counts connections per address, it connects from the loopback address given
+// with --from, or else from one of its own made from its process id (127.2.0.0 to
+// 127.65.255.255, never the real client's 127.0.0.1); --from without an IPv4 address
+// is exit status 2. Each line it receives is written to standard output as "< " and
+// the line; the server's close as "closed". Commands, one a line:
 //
 //   send LINE      sends the line as it stands ("send JOIN 329", "send VICT")
 //   ships MS X Y   from now on a "SHIP" every MS milliseconds (0 stops), the ship
@@ -21,6 +24,7 @@
 // of the test program (tests/program/test_layout.h) finds its targets for the game
 // setup text (as the server logs it with its "ARTI"), writing "layout fits" with exit
 // status 0 or "layout does not fit" with status 1 (2 for a text that is no game setup).
+#include <arpa/inet.h>
 #include <poll.h>
 #include <unistd.h>
 
@@ -93,16 +97,35 @@ bool runCommand(const std::string& command, TestClient& client, ShipSchedule& sh
     return true;
 }
 
+// The address of its own: 127.2.0.0 and up by the process id (below 2^22 on Linux).
+std::string ownSourceAddress()
+{
+    const uint32_t pid = static_cast<uint32_t>(getpid());
+    return "127." + std::to_string(2 + ((pid >> 16) & 0x3fu)) + "." + std::to_string((pid >> 8) & 0xffu) + "." +
+           std::to_string(pid & 0xffu);
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
     if (argc > 2 && std::string(argv[1]) == "--layout-fits")
         return checkLayout(argv[2]);
-    const int lifetimeS = argc > 1 ? std::atoi(argv[1]) : DEFAULT_LIFETIME_S;
+    int next = 1;
+    std::string from = ownSourceAddress();
+    if (argc > next && std::string(argv[next]) == "--from") {
+        from = argc > next + 1 ? argv[next + 1] : "";
+        next += 2;
+        in_addr parsed{};
+        if (inet_pton(AF_INET, from.c_str(), &parsed) != 1) {
+            say("not an IPv4 address: " + from);
+            return 2;
+        }
+    }
+    const int lifetimeS = argc > next ? std::atoi(argv[next]) : DEFAULT_LIFETIME_S;
     const int64_t end = nowMs() + static_cast<int64_t>(lifetimeS > 0 ? lifetimeS : DEFAULT_LIFETIME_S) * 1000;
 
-    TestClient client;
+    TestClient client(from);
     if (!client.connect()) {
         say("cannot connect");
         return 1;

@@ -15,11 +15,13 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <thread>
 
 #include "net/scrambler.h"
+#include "net/server_log.h"
 #include "net/wire.h"
 #include "world/galaxy.h"
 
@@ -62,7 +64,36 @@ sockaddr_in serverAddress()
     return address;
 }
 
+// The scripted clients' addresses: 127.1.0.0/16 without its first and last, far from
+// the real client's 127.0.0.1.
+const uint32_t SOURCE_ADDRESS_BASE = 0x7f010000u;
+const uint32_t SOURCE_ADDRESS_COUNT = 0xfffeu;
+
+uint32_t& sourceAddressesHandedOut()
+{
+    static uint32_t count = 0;
+    return count;
+}
+
 }  // namespace
+
+std::vector<std::string> unlimitedAddressArguments()
+{
+    return {"--per-address", "0", "--join-credit", "0", "--plunders-per-captain", "0"};
+}
+
+std::string nextSourceAddress()
+{
+    uint32_t& count = sourceAddressesHandedOut();
+    const uint32_t host = SOURCE_ADDRESS_BASE + 1 + count % SOURCE_ADDRESS_COUNT;
+    ++count;
+    return "127.1." + std::to_string((host >> 8) & 0xffu) + "." + std::to_string(host & 0xffu);
+}
+
+std::string logAddressColumn(const std::string& address)
+{
+    return padLeft("(" + address + ")", LOG_ADDRESS_WIDTH, ' ');
+}
 
 void setHarnessReporter(const HarnessReporter& reporter) { g_reporter = reporter; }
 
@@ -73,7 +104,7 @@ int64_t nowMs()
 }
 
 ServerProcess::ServerProcess(double timeScale, const std::string& binary)
-    : ServerProcess(ServerSettings{timeScale, false}, binary)
+    : ServerProcess(ServerSettings{timeScale, false, {}}, binary)
 {
 }
 
@@ -90,6 +121,12 @@ ServerProcess::ServerProcess(const ServerSettings& settings, const std::string& 
     ::close(logFd);
     m_logPath = pattern;
     const std::string scale = std::to_string(settings.timeScale);
+    std::vector<char*> arguments;
+    arguments.push_back(const_cast<char*>("quorvex"));
+    arguments.push_back(const_cast<char*>("--server"));
+    for (const std::string& argument : settings.arguments)
+        arguments.push_back(const_cast<char*>(argument.c_str()));
+    arguments.push_back(nullptr);
     // Another run on this machine may hold the port for a while: wait for it to end.
     int64_t giveUp = nowMs() + 120000;
     while (!m_started && nowMs() < giveUp) {
@@ -107,7 +144,7 @@ ServerProcess::ServerProcess(const ServerSettings& settings, const std::string& 
                 setenv("QUORVEX_SERVER_TIME_SCALE", scale.c_str(), 1);
             if (settings.stats)
                 setenv("QUORVEX_SERVER_STATS", "1", 1);
-            execl(program.c_str(), "quorvex", "--server", static_cast<char*>(nullptr));
+            execv(program.c_str(), arguments.data());
             _exit(127);
         }
         ::close(logFd);
@@ -199,8 +236,10 @@ long ServerProcess::statusValue(const std::string& key) const
     return -1;
 }
 
-TestClient::TestClient()
-    : m_fd(-1), m_connectingFd(-1), m_receiveBuffer(0), m_reading(true), m_peerClosed(false), m_answerPings(true), m_pings(0),
+TestClient::TestClient() : TestClient(nextSourceAddress()) {}
+
+TestClient::TestClient(const std::string& sourceAddress)
+    : m_sourceAddress(sourceAddress), m_fd(-1), m_connectingFd(-1), m_receiveBuffer(0), m_reading(true), m_peerClosed(false), m_answerPings(true), m_pings(0),
       m_unscrambleState(SCRAMBLE_START_STATE), m_cursor(0)
 {
     liveClients().push_back(this);
@@ -213,14 +252,40 @@ TestClient::~TestClient()
     clients.erase(std::remove(clients.begin(), clients.end(), this), clients.end());
 }
 
+int TestClient::openSocket()
+{
+    sockaddr_in source{};
+    source.sin_family = AF_INET;
+    source.sin_port = 0;
+    if (inet_pton(AF_INET, m_sourceAddress.c_str(), &source.sin_addr) != 1) {
+        reportFailure("source address '" + m_sourceAddress + "' is no IPv4 address");
+        return -1;
+    }
+    int fd = socket(AF_INET, SOCK_STREAM, 0);
+    if (fd < 0)
+        return -1;
+    if (m_receiveBuffer > 0)
+        setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &m_receiveBuffer, sizeof(m_receiveBuffer));
+#ifdef IP_BIND_ADDRESS_NO_PORT
+    // The port is picked at connect, per destination, so that a churning client's many
+    // connections from one address do not run out of ports held by closed ones.
+    int one = 1;
+    setsockopt(fd, IPPROTO_IP, IP_BIND_ADDRESS_NO_PORT, &one, sizeof(one));
+#endif
+    if (bind(fd, reinterpret_cast<sockaddr*>(&source), sizeof(source)) != 0) {
+        reportFailure("cannot bind to " + m_sourceAddress + ": " + std::strerror(errno));
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
 bool TestClient::connect()
 {
     for (int attempt = 0; attempt < 50; ++attempt) {
-        int fd = socket(AF_INET, SOCK_STREAM, 0);
+        int fd = openSocket();
         if (fd < 0)
             return false;
-        if (m_receiveBuffer > 0)
-            setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &m_receiveBuffer, sizeof(m_receiveBuffer));
         sockaddr_in address = serverAddress();
         if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0) {
             int one = 1;
@@ -238,11 +303,9 @@ bool TestClient::connect()
 bool TestClient::startConnect()
 {
     close();
-    int fd = socket(AF_INET, SOCK_STREAM, 0);
+    int fd = openSocket();
     if (fd < 0)
         return false;
-    if (m_receiveBuffer > 0)
-        setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &m_receiveBuffer, sizeof(m_receiveBuffer));
     fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
     sockaddr_in address = serverAddress();
     if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0 && errno != EINPROGRESS) {
@@ -521,15 +584,15 @@ std::string floodLines(FloodingCaptain::Kind kind)
 
 }  // namespace
 
-FloodingCaptain::FloodingCaptain(Kind kind)
-    : m_rejoining(true), m_joined(false), m_lines(floodLines(kind)), m_burst(scrambleText(m_lines)), m_offset(0),
+FloodingCaptain::FloodingCaptain(Kind kind, const std::string& sourceAddress)
+    : m_sourceAddress(sourceAddress.empty() ? nextSourceAddress() : sourceAddress), m_rejoining(true), m_joined(false), m_lines(floodLines(kind)), m_burst(scrambleText(m_lines)), m_offset(0),
       m_connections(0), m_sent(0)
 {
 }
 
 bool FloodingCaptain::startConnection()
 {
-    m_client.reset(new TestClient);
+    m_client.reset(new TestClient(m_sourceAddress));
     // What it is sent is read and forgotten.
     m_client->setLineHandler([](const std::string&, int64_t) {});
     m_joined = false;
@@ -751,11 +814,13 @@ const int HONEST_SPREAD = 16;
 
 }  // namespace
 
-HonestCaptain::HonestCaptain(int index, RelayLedger* ledger)
+HonestCaptain::HonestCaptain(int index, RelayLedger* ledger, const std::string& sourceAddress)
     : m_index(index), m_ledger(ledger), m_joinedAt(-1), m_plundering(true), m_replyStage(REPLY_AWAITED),
       m_nextShip(0), m_nextChat(0), m_nextPlunder(0), m_lastShipAt(0), m_shipOwed(false), m_ships(0), m_chats(0),
       m_plunders(0)
 {
+    if (!sourceAddress.empty())
+        m_joined.client.setSourceAddress(sourceAddress);
 }
 
 int HonestCaptain::nextShipSalt() const { return HONEST_SALT_SPAN * (m_index + 1) + m_ships; }
@@ -870,9 +935,9 @@ bool HonestCrew::join(int count)
     return true;
 }
 
-HonestCaptain* HonestCrew::joinOne()
+HonestCaptain* HonestCrew::joinOne(const std::string& sourceAddress)
 {
-    m_captains.emplace_back(new HonestCaptain(static_cast<int>(m_captains.size()), &m_ledger));
+    m_captains.emplace_back(new HonestCaptain(static_cast<int>(m_captains.size()), &m_ledger, sourceAddress));
     return m_captains.back()->join() ? m_captains.back().get() : nullptr;
 }
 
@@ -906,8 +971,9 @@ const int64_t CHURN_CONNECT_TIMEOUT_MS = 3000;
 
 }  // namespace
 
-ChurningCaptain::ChurningCaptain(const std::function<std::string(int connection)>& opening)
-    : m_opening(opening), m_opened(false), m_connectStartedAt(0), m_connections(0)
+ChurningCaptain::ChurningCaptain(const std::function<std::string(int connection)>& opening,
+                                 const std::string& sourceAddress)
+    : m_opening(opening), m_sourceAddress(sourceAddress.empty() ? nextSourceAddress() : sourceAddress), m_opened(false), m_connectStartedAt(0), m_connections(0)
 {
 }
 
@@ -918,7 +984,7 @@ bool ChurningCaptain::step()
     const bool connecting = m_client && m_client->connectPending();
     if (!m_client || m_client->closedByPeer() || (!connecting && !m_client->connected()) ||
         (connecting && nowMs() - m_connectStartedAt > CHURN_CONNECT_TIMEOUT_MS)) {
-        m_client.reset(new TestClient);
+        m_client.reset(new TestClient(m_sourceAddress));
         // What it is sent is read and forgotten.
         m_client->setLineHandler([](const std::string&, int64_t) {});
         m_opened = false;

@@ -4,9 +4,13 @@
 // its log in a file, and clients that speak the scrambled line protocol to it on
 // 127.0.0.1:2009 over plain non-blocking sockets: flooding captains (the flood tests
 // and the load scenario's floods), honest captains who play as a real client does with
-// a ledger of what reached whom, and captains who come and go. A server asked for a
-// scaled clock or for its sender counters is the test build of the program
-// (QUORVEX_TEST_PROGRAM, tests/program), since the shipped program reads no settings.
+// a ledger of what reached whom, and captains who come and go. The server counts per
+// source address, so each scripted client connects from a loopback address of its own
+// (127.1.x.y; the real client's is 127.0.0.1) and keeps it when it connects again; a
+// test may give several clients one address to share (a household, a captain who
+// comes back). A server asked for a scaled clock or for its sender counters is the
+// test build of the program (QUORVEX_TEST_PROGRAM, tests/program), since the shipped
+// program reads no settings; extra arguments after "--server" go to either program.
 //
 // It knows no test framework: failed steps go to the registered HarnessReporter (the
 // test entry registers GoogleTest's), so that a scenario outside the tests can use it.
@@ -44,9 +48,24 @@ struct ServerSettings {
     double timeScale = 1.0;
     // It logs its sender counters once a second (QUORVEX_SERVER_STATS).
     bool stats = false;
+    // Arguments after "--server", in order: {"--per-address", "0"}, say. Either program
+    // is given them, so they alone do not call for the test program.
+    std::vector<std::string> arguments;
 
     bool any() const { return timeScale != 1.0 || stats; }
 };
+
+// The arguments after "--server" that turn off every limit the server keeps per
+// source address, for tests of something else whose clients share one address (the
+// real client's 127.0.0.1, say) more than the default limits allow.
+std::vector<std::string> unlimitedAddressArguments();
+
+// The next loopback address of its own for a scripted client: 127.1.0.1, 127.1.0.2 and
+// so on (127.1.255.254 is followed by 127.1.0.1 again), never 127.0.0.1.
+std::string nextSourceAddress();
+// The address column of a server log record for a connection from that address:
+// "      (127.1.0.3)".
+std::string logAddressColumn(const std::string& address);
 
 class ServerProcess {
 public:
@@ -84,7 +103,10 @@ private:
 
 class TestClient {
 public:
+    // The client of a fresh address of its own (nextSourceAddress).
     TestClient();
+    // The client of the address given, shared with others ("127.5.0.1", say).
+    explicit TestClient(const std::string& sourceAddress);
     ~TestClient();
     TestClient(const TestClient&) = delete;
     TestClient& operator=(const TestClient&) = delete;
@@ -97,6 +119,10 @@ public:
     // After startConnect: true while the connect is under way. Once it has finished,
     // false, and connected() tells whether it succeeded.
     bool connectPending();
+    // Before connect: the address its connections come from (a dotted IPv4 address in
+    // 127.0.0.0/8); a connect fails (reported) when the socket cannot be bound to it.
+    void setSourceAddress(const std::string& address) { m_sourceAddress = address; }
+    const std::string& sourceAddress() const { return m_sourceAddress; }
     // Before connect: the socket's receive buffer in bytes (0: the system's), so that a
     // client that stops reading fills up soon.
     void setReceiveBuffer(int bytes) { m_receiveBuffer = bytes; }
@@ -148,6 +174,11 @@ public:
     void abort();
 
 private:
+    // A socket bound to the source address, with the receive buffer asked for; -1
+    // (reported) when it cannot be made.
+    int openSocket();
+
+    std::string m_sourceAddress;
     // The socket once connected (non-blocking), else -1.
     int m_fd;
     // A socket whose connect is under way, else -1.
@@ -171,7 +202,8 @@ void pumpClients(int ms);
 bool pumpUntil(const std::function<bool()>& condition, int timeoutMs);
 
 // A client that has connected, read its welcome, joined and read its join reply up to
-// "ARTI": id and name are taken from "IDEN". Reports a failure if it cannot.
+// "ARTI": id and name are taken from "IDEN". Reports a failure if it cannot. Its
+// client has an address of its own unless set before join.
 struct JoinedClient {
     TestClient client;
     int id = -1;
@@ -195,7 +227,8 @@ bool isStarIdText(const std::string& text);
 
 // A hostile captain: connects and joins, then sends its lines as fast as its socket
 // takes them, reads (and forgets) what it is sent, and connects and joins again
-// whenever the server drops it. Driven by step(), as often as the scenario can.
+// whenever the server drops it (or refuses it), always from the same address. Driven
+// by step(), as often as the scenario can.
 class FloodingCaptain {
 public:
     enum Kind {
@@ -206,7 +239,9 @@ public:
         // Ship reports only.
         FLOOD_SHIPS,
     };
-    explicit FloodingCaptain(Kind kind);
+    // sourceAddress: the address all its connections come from; empty for a fresh one
+    // of its own.
+    explicit FloodingCaptain(Kind kind, const std::string& sourceAddress = std::string());
     FloodingCaptain(const FloodingCaptain&) = delete;
     FloodingCaptain& operator=(const FloodingCaptain&) = delete;
 
@@ -224,11 +259,13 @@ public:
     // Times it connected, and bytes the sockets took.
     int connections() const { return m_connections; }
     uint64_t bytesSent() const { return m_sent; }
+    const std::string& sourceAddress() const { return m_sourceAddress; }
 
 private:
     // Starts a connection (and its join, once it is up); false when it cannot.
     bool startConnection();
 
+    std::string m_sourceAddress;
     bool m_rejoining;
     // The current connection has been taken in and its "JOIN" sent.
     bool m_joined;
@@ -351,7 +388,8 @@ const int HONEST_PLUNDER_INTERVAL_MS = 10000;
 // receives goes to the ledger, when it has one.
 class HonestCaptain {
 public:
-    HonestCaptain(int index, RelayLedger* ledger);
+    // sourceAddress: the address it connects from; empty for a fresh one of its own.
+    HonestCaptain(int index, RelayLedger* ledger, const std::string& sourceAddress = std::string());
     HonestCaptain(const HonestCaptain&) = delete;
     HonestCaptain& operator=(const HonestCaptain&) = delete;
 
@@ -404,8 +442,9 @@ class HonestCrew {
 public:
     // Joins that many captains, one after another; false when one cannot join.
     bool join(int count);
-    // Joins one more captain; null when it cannot.
-    HonestCaptain* joinOne();
+    // Joins one more captain, from the address given (empty: one of its own); null when
+    // it cannot.
+    HonestCaptain* joinOne(const std::string& sourceAddress = std::string());
     // Every captain's step; false when a send failed.
     bool step();
     void setPlundering(bool plundering);
@@ -421,13 +460,15 @@ private:
 
 // A connection that comes and goes: it connects without waiting, sends its opening
 // bytes once the connection is up, reads (and forgets) what it is sent, and connects
-// again as soon as the server ends the connection or the scenario leaves it. Driven by
-// step(), as often as the scenario can.
+// again, from the same address, as soon as the server ends the connection or the
+// scenario leaves it. Driven by step(), as often as the scenario can.
 class ChurningCaptain {
 public:
     // The bytes (scrambled, or anything) each connection opens with, by the count of
-    // connections made before it.
-    explicit ChurningCaptain(const std::function<std::string(int connection)>& opening);
+    // connections made before it. sourceAddress: the address all its connections come
+    // from; empty for a fresh one of its own.
+    explicit ChurningCaptain(const std::function<std::string(int connection)>& opening,
+                             const std::string& sourceAddress = std::string());
     // A captain that joins and parts at once, again and again.
     static std::string joinAndPart();
     ChurningCaptain(const ChurningCaptain&) = delete;
@@ -446,9 +487,11 @@ public:
     TestClient& client() { return *m_client; }
     // Connections that came up.
     int connections() const { return m_connections; }
+    const std::string& sourceAddress() const { return m_sourceAddress; }
 
 private:
     std::function<std::string(int)> m_opening;
+    std::string m_sourceAddress;
     std::unique_ptr<TestClient> m_client;
     // The opening's bytes the socket has not taken yet.
     std::string m_unsent;

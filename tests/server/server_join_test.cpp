@@ -1,5 +1,6 @@
 // The real server over loopback: welcome, join exchange, relays, version kick, the
-// connection limit, the plunder replay and a second server on a taken port.
+// connection limit, the plunder replay, the scripted captains' source addresses, a
+// second server on a taken port and the arguments a server is started with.
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
@@ -7,6 +8,8 @@
 
 #include <fcntl.h>
 
+#include <fstream>
+#include <iterator>
 #include <memory>
 
 #include <gtest/gtest.h>
@@ -86,12 +89,17 @@ TEST(ServerJoin, WelcomeIdenSetupAndPlayersInListOrder)
     EXPECT_EQ(idle.waitFor("JOIN ", WAIT_MS), "JOIN 2 " + b.name);
 
     // Log columns: id right-aligned to three, address to seventeen, broadcasts blank.
-    EXPECT_EQ(server.logLinesWith(" [ID#  0]       (127.0.0.1)  >> CONN ").size(), 1u);
-    EXPECT_EQ(server.logLinesWith(" [ID#  2]       (127.0.0.1)  >> JOIN 329").size(), 1u);
-    EXPECT_EQ(server.logLinesWith(" [ID#  2]       (127.0.0.1)  << IDEN 2 " + b.name).size(), 1u);
-    EXPECT_EQ(server.logLinesWith(" [ID#  1]       (127.0.0.1)  << BROA " + welcomeText())
-                  .size(),
+    // Each connection's records show its own address.
+    EXPECT_NE(a.client.sourceAddress(), b.client.sourceAddress());
+    EXPECT_EQ(server.logLinesWith(" [ID#  0] " + logAddressColumn(a.client.sourceAddress()) + "  >> CONN ").size(), 1u);
+    EXPECT_EQ(server.logLinesWith(" [ID#  2] " + logAddressColumn(b.client.sourceAddress()) + "  >> JOIN 329").size(),
               1u);
+    EXPECT_EQ(
+        server.logLinesWith(" [ID#  2] " + logAddressColumn(b.client.sourceAddress()) + "  << IDEN 2 " + b.name).size(),
+        1u);
+    EXPECT_EQ(
+        server.logLinesWith(" [ID#  1] " + logAddressColumn(idle.sourceAddress()) + "  << BROA " + welcomeText()).size(),
+        1u);
     std::vector<std::string> joinBroadcast = server.logLinesWith("<< JOIN 2 " + b.name);
     ASSERT_EQ(joinBroadcast.size(), 1u);
     EXPECT_EQ(joinBroadcast[0].substr(19), std::string(28, ' ') + " << JOIN 2 " + b.name);
@@ -181,6 +189,7 @@ TEST(ServerJoin, ThirtyThirdConnectionIsRefusedAndAFreedIdIsReused)
 {
     ServerProcess server;
     ASSERT_TRUE(server.started());
+    // Each from an address of its own, so that the server's total is the limit met.
     std::vector<std::unique_ptr<TestClient>> clients;
     for (int i = 0; i < 32; ++i) {
         clients.emplace_back(new TestClient);
@@ -227,6 +236,45 @@ TEST(ServerJoin, PlunderedStarsAreReplayedInBatchesOfTen)
     sync(b, "joined");
 }
 
+// The server sees each scripted captain's own address, a shared one where a test gives
+// one, and the same one again when a captain comes back.
+TEST(ServerJoin, ScriptedCaptainsConnectFromTheirOwnAddressesOrASharedOneAndKeepItWhenTheyComeBack)
+{
+    ServerProcess server;
+    ASSERT_TRUE(server.started());
+    TestClient own, other;
+    TestClient household("127.5.0.1"), sibling;
+    sibling.setSourceAddress("127.5.0.1");
+    ChurningCaptain churner([](int) { return ChurningCaptain::joinAndPart(); });
+    EXPECT_NE(own.sourceAddress(), other.sourceAddress());
+    for (const TestClient* client : {&own, &other}) {
+        EXPECT_EQ(client->sourceAddress().compare(0, 6, "127.1."), 0) << client->sourceAddress();
+        EXPECT_NE(client->sourceAddress(), churner.sourceAddress());
+    }
+    for (TestClient* client : {&own, &other, &household, &sibling}) {
+        ASSERT_TRUE(client->connect());
+        EXPECT_EQ(client->nextLine(WAIT_MS), "MESG " + welcomeText());
+    }
+    // It joins and parts three times, each connection ended by the server.
+    ASSERT_TRUE(pumpUntil(
+        [&] {
+            if (churner.connections() == 3 && churner.client().closedByPeer())
+                return true;
+            EXPECT_TRUE(churner.step());
+            return false;
+        },
+        WAIT_MS));
+
+    const auto accepted = [&](const std::string& address) {
+        return server.logLinesWith(logAddressColumn(address) + "  >> CONN ").size();
+    };
+    EXPECT_EQ(accepted(own.sourceAddress()), 1u);
+    EXPECT_EQ(accepted(other.sourceAddress()), 1u);
+    EXPECT_EQ(accepted("127.5.0.1"), 2u);
+    EXPECT_EQ(accepted(churner.sourceAddress()), 3u);
+    EXPECT_EQ(server.logLinesWith("(127.0.0.1)").size(), 0u);
+}
+
 TEST(ServerProcessStart, SecondServerOnATakenPortSaysSoAndExitsWithZero)
 {
     ServerProcess server;
@@ -267,4 +315,24 @@ TEST(ServerProcessStart, SecondServerOnATakenPortSaysSoAndExitsWithZero)
     // The first one still serves.
     JoinedClient client;
     EXPECT_TRUE(client.join());
+}
+
+// Arguments asked for follow "--server", whichever program the settings start.
+TEST(ServerProcessStart, ArgumentsAfterServerReachTheShippedAndTheTestProgram)
+{
+    for (bool stats : {false, true}) {
+        ServerSettings settings;
+        settings.stats = stats;
+        settings.arguments = {"--per-address", "0"};
+        ServerProcess server(settings);
+        ASSERT_TRUE(server.started());
+        EXPECT_EQ(server.program(), stats ? QUORVEX_TEST_PROGRAM : QUORVEX_BINARY);
+        std::ifstream in("/proc/" + std::to_string(server.pid()) + "/cmdline", std::ios::binary);
+        const std::string commandLine((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const char nul = '\0';
+        EXPECT_EQ(commandLine, std::string("quorvex") + nul + "--server" + nul + "--per-address" + nul + "0" + nul)
+            << stats;
+        JoinedClient client;
+        EXPECT_TRUE(client.join());
+    }
 }

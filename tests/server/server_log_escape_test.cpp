@@ -133,6 +133,7 @@ TEST(ServerLogForgery, ForgedKickInAChatLineStaysOneRecordAndIsNotPassedOn)
         start = end + 1;
     }
     std::string idColumn = " [ID#" + std::string(player.id < 10 ? "  " : " ") + std::to_string(player.id) + "]";
-    EXPECT_EQ(kicks, (std::vector<std::string>{idColumn + "       (127.0.0.1)  >> TALK " + FORGED_KICK_WRITTEN}));
+    EXPECT_EQ(kicks, (std::vector<std::string>{idColumn + " " + logAddressColumn(player.client.sourceAddress()) +
+                                               "  >> TALK " + FORGED_KICK_WRITTEN}));
     EXPECT_EQ(server.logLinesWith(">> DROP TALK line holding a carriage return").size(), 1u);
 }

@@ -317,7 +317,7 @@ TEST_F(ServerOnAFakeClock, ABurstOfDroppedLinesBeforeALeaveIsSummedUpBeforeTheLe
     ASSERT_FALSE(summary.empty());
     EXPECT_EQ(summary.substr(STAMP_LENGTH, LOG_CONNECTION_COLUMNS), accepted.substr(STAMP_LENGTH, LOG_CONNECTION_COLUMNS));
     EXPECT_NE(summary.find(" [ID#"), std::string::npos);
-    EXPECT_NE(summary.find("(127.0.0.1)"), std::string::npos) << summary;
+    EXPECT_NE(summary.find("(" + peer.sourceAddress() + ")"), std::string::npos) << summary;
     EXPECT_EQ(summary.substr(0, STAMP_LENGTH).find_first_not_of("0123456789/: "), std::string::npos) << summary;
 }
 
@@ -469,7 +469,7 @@ TEST_F(ServerOnAFakeClock, AReceivedLineDroppedForItsLengthIsARecordOfItsConnect
     EXPECT_EQ(drops, expected);
     for (const std::string& record : m_records) {
         if (record.find(">> DROP ") != std::string::npos) {
-            EXPECT_NE(record.find("(127.0.0.1)"), std::string::npos) << record;
+            EXPECT_NE(record.find("(" + peer.sourceAddress() + ")"), std::string::npos) << record;
         }
     }
 }
