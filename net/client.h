@@ -23,7 +23,8 @@ const int32_t CONNECTION_LOST_MS = 15000;
 enum ConnectionEnd {
     // The server sent "KICK": the world is already back in a new local game.
     CONNECTION_KICKED,
-    // The server stayed silent for more than CONNECTION_LOST_MS.
+    // The server stayed silent for more than CONNECTION_LOST_MS, or closed the
+    // connection.
     CONNECTION_LOST
 };
 
@@ -77,14 +78,15 @@ enum NetworkServiceResult {
     SERVICE_CONNECTED,
     // A received line closed the connection (a kick); the lines after it were dropped.
     SERVICE_CLOSED,
-    // The server was silent too long; the game goes on locally.
+    // The server was silent too long, or closed the connection; the game goes on
+    // locally.
     SERVICE_LOST
 };
 
 // One frame's network service: receives once and dispatches every received line in
-// order (stopping at a line that closed the connection), then the keep-alive (queued
-// ahead of what waits, as the answers to "PING" are) and one flush, then the silence
-// rule. A game given up before its setup arrived gets a local
+// order (stopping at a line that closed the connection); gives the server up when the
+// receive found the connection closed; else the keep-alive (queued ahead of what
+// waits, as the answers to "PING" are) and one flush, then the silence rule. A game given up before its setup arrived gets a local
 // set-up (start star, prize and its announcement, clock), so that play goes on.
 NetworkServiceResult serviceServerConnection();
 
