@@ -10,7 +10,7 @@
 int main(int argc, char** argv)
 {
     if (isServerArgument(argc, argv))
-        return runTestServer();
+        return runTestServer(argc, argv);
     installTestSettings();
     runClient();
     return 0;

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <string>
@@ -68,8 +69,14 @@ void scaledSleep(uint32_t ms)
 
 }  // namespace
 
-int runTestServer()
+int runTestServer(int argc, char** argv)
 {
+    AddressLimits limits;
+    std::string error;
+    if (!parseServerOptions(argc, argv, limits, error)) {
+        std::fprintf(stderr, "quorvex: %s\n%s\n", error.c_str(), serverUsageText().c_str());
+        return 2;
+    }
     const double scale = timeScaleFromEnvironment();
     ServerClock clock = realServerClock();
     if (scale != 1.0) {
@@ -79,12 +86,12 @@ int runTestServer()
         clock = ServerClock{scaledSeconds, scaledTicks, scaledSleep};
     }
     if (!statsFromEnvironment())
-        serveForever(clock);
+        serveForever(clock, nullptr, limits);
     uint32_t nextStatsTicks = clock.ticks();
     serveForever(clock, [&] {
         if (static_cast<int32_t>(currentTicks() - nextStatsTicks) >= 0) {
             logLine(senderCountersText());
             nextStatsTicks = currentTicks() + STATS_INTERVAL_MS;
         }
-    });
+    }, limits);
 }

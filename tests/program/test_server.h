@@ -10,5 +10,6 @@
 //   clock.
 #pragma once
 
-// Runs the server; does not return, except by ending the process.
-int runTestServer();
+// Runs the server with the options after "--server" as the shipped program takes
+// them; does not return, except by ending the process (status 2 for a bad option).
+int runTestServer(int argc, char** argv);
