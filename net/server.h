@@ -64,11 +64,12 @@ const size_t MAX_RELAYED_LINE = NET_SEND_CHUNK - 1;
 // they wait, nothing more is read from that peer. Four relayed chat lines are about one
 // chunk, so one flooding peer cannot outgrow what the others' flushes drain.
 const size_t MAX_LINES_PER_PASS = 4;
-// Stars kept in one game's plunder list for the replay to joiners: twice what 32
+// Stars kept in one game's plunder list for the replay to joiners: more than 32
 // captains who each take an artifact every 2 s take in two minutes. Its replay is at
-// most about 25 KB (410 lines), which leaves in about 2.5 s, far below what an
-// out-buffer holds (NET_MAX_QUEUED_BYTES).
-const size_t PLUNDER_LIST_MAX_STARS = 4096;
+// most 256 lines of ten 8-digit ids, about 24 KB, far below what an out-buffer holds
+// (NET_MAX_QUEUED_BYTES); at five lines a flush it leaves in about 2.6 s, and what is
+// relayed to the joiner meanwhile waits behind it.
+const size_t PLUNDER_LIST_MAX_STARS = 2560;
 // Stars of its own that a connection always finds room for in the list: when the list
 // is full, an entry of a connection that has gone, or of one beyond its share, makes
 // way. MAX_CONNECTIONS shares fill the list, so whoever comes back however often never

@@ -1,8 +1,7 @@
 // Abuse of the real server at its real pace, each scenario in a network of its own,
-// beside honest captains who play as real clients do (tests/harness HonestCaptain):
-// - captains who join and part again and again, about twenty joins a second, each
-//   answered by every honest captain with a ship report: nobody honest is dropped,
-//   and none of their lines is lost or slow;
+// beside honest captains who play as real clients do (tests/harness HonestCaptain)
+// (what comes back again and again from one address is tests/flood/
+// server_address_test.cpp's):
 // - the server stopped for twelve seconds at a time, longer than its silence limit:
 //   nobody is dropped, and what waited arrives within three seconds of running time;
 // - plunders that are no star id, and a captain that comes back again and again with
@@ -30,60 +29,27 @@
 #include "net/server.h"
 #include "net/wire.h"
 #include "tests/flood/flood_log.h"
+#include "tests/flood/flood_play.h"
 #include "tests/harness/server_harness.h"
 
 namespace {
 
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-const int CHURN_MS = 30000;
 const int STOPS = 2;
 const int PLUNDER_FLOOD_MS = 36000;
 #else
-const int CHURN_MS = 60000;
 const int STOPS = 3;
 const int PLUNDER_FLOOD_MS = 56000;
 #endif
-const int64_t RELAY_LIMIT_MS = 3000;
-// After the play, the most to wait for the last relays to arrive.
-const int DRAIN_MS = 5000;
 const int WAIT_MS = 10000;
-const std::vector<RelayLedger::Kind> CHAT_AND_PLUNDERS = {RelayLedger::CHAT, RelayLedger::PLUNDER};
-const std::vector<RelayLedger::Kind> SHIPS = {RelayLedger::SHIP};
-const std::vector<RelayLedger::Kind> EVERYTHING = {RelayLedger::CHAT, RelayLedger::PLUNDER, RelayLedger::SHIP};
-
-// The crew plays (and `each` runs) for that long, every client read all the while.
-void play(HonestCrew& crew, int ms, const std::function<void()>& each = nullptr)
-{
-    const int64_t end = nowMs() + ms;
-    while (nowMs() < end && !::testing::Test::HasFatalFailure()) {
-        ASSERT_TRUE(crew.step());
-        if (each)
-            each();
-        pumpClients(1);
-    }
-}
-
-// Reads on, after the play, until the last honest lines have arrived (bounded).
-void drain(const HonestCrew& crew)
-{
-    pumpUntil([&] { return crew.ledger().allArrived(); }, DRAIN_MS);
-}
-
-// No honest captain was dropped, by what they saw and by the log: the figures.
-std::string expectCrewKept(const std::vector<std::string>& lines, const HonestCrew& crew)
-{
-    std::vector<const TestClient*> clients;
-    for (const std::unique_ptr<HonestCaptain>& captain : crew.captains())
-        clients.push_back(&captain->client());
-    const floodlog::HonestEnds ends = floodlog::expectNoneDropped(lines, crew.ids(), clients);
-    return std::to_string(ends.closed) + " closed, " + std::to_string(ends.records) + " records of ends and drops";
-}
-
-void report(const std::string& what, const std::string& figures)
-{
-    std::printf("%s: %s\n", what.c_str(), figures.c_str());
-    std::fflush(stdout);
-}
+using floodplay::CHAT_AND_PLUNDERS;
+using floodplay::drain;
+using floodplay::EVERYTHING;
+using floodplay::expectCrewKept;
+using floodplay::play;
+using floodplay::RELAY_LIMIT_MS;
+using floodplay::report;
+using floodplay::SHIPS;
 
 // DROP records in full (not the counts of those held back), per connection and second.
 std::map<std::string, int> dropsPerConnectionSecond(const std::vector<std::string>& lines)
@@ -92,44 +58,6 @@ std::map<std::string, int> dropsPerConnectionSecond(const std::vector<std::strin
 }
 
 }  // namespace
-
-// Three captains join and part as fast as the server takes them in (about twenty
-// joins a second), beside sixteen honest captains who answer each join with a ship
-// report: no honest captain is dropped, and of their chat, plunders and ship reports
-// none is lost and 99 in 100 arrive within three seconds.
-TEST(ServerUnderAbuse, JoinChurnBesideSixteenCaptainsLosesNoneOfTheirLines)
-{
-    ServerProcess server;
-    ASSERT_TRUE(server.started());
-    HonestCrew crew;
-    ASSERT_TRUE(crew.join(16));
-    std::vector<std::unique_ptr<ChurningCaptain>> churners;
-    for (int i = 0; i < 3; ++i)
-        churners.emplace_back(new ChurningCaptain([](int) { return ChurningCaptain::joinAndPart(); }));
-    play(crew, CHURN_MS, [&] {
-        for (std::unique_ptr<ChurningCaptain>& churner : churners)
-            ASSERT_TRUE(churner->step());
-    });
-    drain(crew);
-
-    int joins = 0;
-    for (const std::unique_ptr<ChurningCaptain>& churner : churners)
-        joins += churner->connections();
-    report("joins a second", std::to_string(joins * 1000.0 / CHURN_MS));
-    EXPECT_GT(joins, CHURN_MS / 1000 * 5) << "too few joins to churn";
-    const std::vector<RelayLedger::Delivery> deliveries = crew.ledger().deliveries();
-    const DeliveryFigures lines = deliveryFigures(deliveries, CHAT_AND_PLUNDERS, RELAY_LIMIT_MS);
-    const DeliveryFigures ships = deliveryFigures(deliveries, SHIPS, RELAY_LIMIT_MS);
-    report("chat and plunders", lines.text());
-    report("ship reports (that one or a newer)", ships.text());
-    EXPECT_EQ(lines.lost, 0u) << lines.worst;
-    EXPECT_LE(lines.p99, RELAY_LIMIT_MS);
-    EXPECT_EQ(ships.lost, 0u) << ships.worst;
-    EXPECT_LE(ships.p99, RELAY_LIMIT_MS);
-    const std::vector<std::string> log = floodlog::logLines(server);
-    report("honest captains dropped", expectCrewKept(log, crew));
-    report("log lines that are no record", std::to_string(floodlog::expectEveryLineARecord(log)));
-}
 
 // The server is stopped (SIGSTOP) for twelve seconds, longer than its silence limit,
 // three times (twice under a sanitizer) with some play between, while sixteen honest

@@ -302,11 +302,11 @@ TEST(ServerAfterAFlood, AFlooderThatLeavesIsRelayedAtMostFifteenSecondsAndParted
     }
 }
 
-// A captain who closes its window sends nothing more, and the server goes on sending
-// it what the others do until its silence limit: the sender's warnings about those
-// sends are records of its connection, a handful a second in full and the rest
-// counted, also once it has been dropped.
-TEST(ServerAfterAFlood, AWindowClosedOnABusyServerLeavesOnlyRecordsAndAFewWarningsASecond)
+// A captain who closes its window beside busy captains leaves at once: the server
+// finds the connection closed, ends it ("DEAD", closed by the peer, not its silence)
+// and the others hear its "PART"; whatever the sender may still say of its last
+// chunks is a record of its connection.
+TEST(ServerAfterAFlood, AWindowClosedOnABusyServerLeavesAtOnceAndLeavesOnlyRecords)
 {
     ServerProcess server;
     ASSERT_TRUE(server.started());
@@ -324,8 +324,7 @@ TEST(ServerAfterAFlood, AWindowClosedOnABusyServerLeavesOnlyRecordsAndAFewWarnin
         captain->client.skipAll();
         captain->client.setLineHandler([&](const std::string& line, int64_t) { parted = parted || line == part; });
     }
-    // The others play on, one of them reporting a ship in every pass of the server,
-    // until the closed one has been gone a while.
+    // The others play on, one of them reporting a ship in every pass of the server.
     int salt = 0;
     const auto play = [&] {
         for (std::unique_ptr<JoinedClient>& captain : busy) {
@@ -344,20 +343,17 @@ TEST(ServerAfterAFlood, AWindowClosedOnABusyServerLeavesOnlyRecordsAndAFewWarnin
 
     const std::vector<std::string> lines = floodlog::logLines(server);
     floodlog::expectEveryLineARecord(lines);
-    size_t warnings = 0;
+    size_t ends = 0;
     for (const std::string& line : lines) {
+        if (floodlog::recordIs(line, CMD_DEAD)) {
+            EXPECT_EQ(recordId(line), closing.id) << line;
+            EXPECT_EQ(floodlog::recordMessage(line), std::string(CMD_DEAD) + " closed by the peer") << line;
+            ++ends;
+        }
         if (floodlog::recordIs(line, CMD_WARN)) {
             EXPECT_EQ(recordId(line), closing.id) << line;
             EXPECT_NE(line.find(logAddressColumn(closing.client.sourceAddress())), std::string::npos) << line;
-            ++warnings;
         }
     }
-    EXPECT_GT(warnings, 0u);
-    // The rate limit's second starts at a warning, so it straddles two seconds of the
-    // stamps: one of these may hold the end of one (its warnings in full and its
-    // count) and the start of the next.
-    const std::string summary = senderWarningSummaryText(0).substr(1);
-    for (const auto& second : floodlog::perConnectionSecond(lines, CMD_WARN, summary))
-        EXPECT_LE(second.second, 2 * DROP_LOG_BURST) << second.first;
-    EXPECT_FALSE(server.logLinesWith(summary).empty());
+    EXPECT_EQ(ends, 1u);
 }

@@ -815,7 +815,8 @@ const int HONEST_SPREAD = 16;
 }  // namespace
 
 HonestCaptain::HonestCaptain(int index, RelayLedger* ledger, const std::string& sourceAddress)
-    : m_index(index), m_ledger(ledger), m_joinedAt(-1), m_plundering(true), m_replyStage(REPLY_AWAITED),
+    : m_index(index), m_ledger(ledger), m_joinedAt(-1), m_plundering(true),
+      m_plunderInterval(HONEST_PLUNDER_INTERVAL_MS), m_replyStage(REPLY_AWAITED),
       m_nextShip(0), m_nextChat(0), m_nextPlunder(0), m_lastShipAt(0), m_shipOwed(false), m_ships(0), m_chats(0),
       m_plunders(0)
 {
@@ -843,7 +844,7 @@ bool HonestCaptain::join()
     const int64_t slot = m_index % HONEST_SPREAD;
     m_nextShip = m_joinedAt + slot * HONEST_SHIP_INTERVAL_MS / HONEST_SPREAD;
     m_nextChat = m_joinedAt + slot * HONEST_CHAT_INTERVAL_MS / HONEST_SPREAD;
-    m_nextPlunder = m_joinedAt + slot * HONEST_PLUNDER_INTERVAL_MS / HONEST_SPREAD;
+    m_nextPlunder = m_joinedAt + slot * m_plunderInterval / HONEST_SPREAD;
     return true;
 }
 
@@ -921,7 +922,7 @@ bool HonestCaptain::step()
             ok = send(RelayLedger::PLUNDER, star, "PLUN " + star) && ok;
         }
         while (m_nextPlunder <= now)
-            m_nextPlunder += HONEST_PLUNDER_INTERVAL_MS;
+            m_nextPlunder += m_plunderInterval;
     }
     return ok;
 }
@@ -938,6 +939,7 @@ bool HonestCrew::join(int count)
 HonestCaptain* HonestCrew::joinOne(const std::string& sourceAddress)
 {
     m_captains.emplace_back(new HonestCaptain(static_cast<int>(m_captains.size()), &m_ledger, sourceAddress));
+    m_captains.back()->setPlunderInterval(m_plunderInterval);
     return m_captains.back()->join() ? m_captains.back().get() : nullptr;
 }
 

@@ -401,6 +401,9 @@ public:
     bool step();
     // Off: no plunders until it is on again.
     void setPlundering(bool plundering) { m_plundering = plundering; }
+    // Before join: a plunder every that many milliseconds instead of
+    // HONEST_PLUNDER_INTERVAL_MS (a long game's busy captains).
+    void setPlunderInterval(int ms) { m_plunderInterval = ms; }
     // Every line it receives from its join on (its welcome and join reply included),
     // with its receive time, after the ledger.
     void setObserver(const std::function<void(const std::string& line, int64_t receivedAt)>& observer)
@@ -428,6 +431,7 @@ private:
     std::function<void(const std::string&, int64_t)> m_observer;
     int64_t m_joinedAt;
     bool m_plundering;
+    int m_plunderInterval;
     // Where the join reply is: after "ARTI", in its "PLAY" lines, or past it.
     enum { REPLY_AWAITED, REPLY_REPLAY, REPLY_PLAYS, REPLY_DONE } m_replyStage;
     JoinReply m_reply;
@@ -448,6 +452,8 @@ public:
     // Every captain's step; false when a send failed.
     bool step();
     void setPlundering(bool plundering);
+    // The plunder interval of the captains who join from now on.
+    void setPlunderInterval(int ms) { m_plunderInterval = ms; }
 
     const std::vector<std::unique_ptr<HonestCaptain>>& captains() const { return m_captains; }
     std::vector<int> ids() const;
@@ -456,6 +462,7 @@ public:
 private:
     RelayLedger m_ledger;
     std::vector<std::unique_ptr<HonestCaptain>> m_captains;
+    int m_plunderInterval = HONEST_PLUNDER_INTERVAL_MS;
 };
 
 // A connection that comes and goes: it connects without waiting, sends its opening

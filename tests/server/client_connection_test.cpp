@@ -386,14 +386,17 @@ TEST_F(ClientAgainstScriptedServer, AFloodOfJoinsLeavesOneShipReportWaitingAndTh
                 if (sent == 1000)
                     lines += "PING\n";
             }
+            // The joins are notices, which a flood of them folds into counts: a
+            // message of the server's own tells when the client has read this far.
+            if (sent == JOINS / 2 || sent == JOINS)
+                lines += "MESG read " + std::to_string(sent) + "\n";
             ASSERT_TRUE(m_server->send(lines));
         }
         frame();
         ASSERT_LE(waitingShipReports(), 1u);
         // Halfway, once the joins sent so far are read, the server falls silent long
         // enough for the client's own ping.
-        if (!pinged && sent == JOINS / 2 &&
-            sawMessage("Captain" + std::to_string(sent - 1) + " has joined the game.", colourOf((sent - 1) % 31))) {
+        if (!pinged && sent == JOINS / 2 && sawMessage("read " + std::to_string(sent), MESSAGE_COLOUR_SERVER)) {
             frame(KEEPALIVE_SILENCE_MS + 1);
             pinged = true;
             continue;
@@ -407,7 +410,7 @@ TEST_F(ClientAgainstScriptedServer, AFloodOfJoinsLeavesOneShipReportWaitingAndTh
     }
     ASSERT_TRUE(pinged) << sent << " " << m_messages.size() << " " << (m_messages.empty() ? "" : m_messages.back().text);
     ASSERT_NE(serverConnection(), nullptr);
-    EXPECT_TRUE(sawMessage("Captain" + std::to_string(JOINS - 1) + " has joined the game.", colourOf((JOINS - 1) % 31)));
+    EXPECT_TRUE(sawMessage("read " + std::to_string(JOINS), MESSAGE_COLOUR_SERVER));
     const std::vector<std::string>& lines = m_server->lines();
     ASSERT_EQ(m_server->count("TALK "), static_cast<size_t>(TALKS));
     // The chat in its order; the keep-alive lines went out before the chat had.

@@ -141,7 +141,7 @@ TEST_F(ServerLineHandling, EveryConnectionKeepsItsShareOfAFullPlunderList)
               std::to_string(PLUNDER_LIST_MAX_STARS - PLUNDER_SHARE_STARS - 1));
     EXPECT_EQ(list.back(), std::to_string(next - 1));
     EXPECT_TRUE(capture.linesWith(">> DROP").empty());
-    EXPECT_EQ(out(2).size() - relayedBefore.size(), PLUNDER_SHARE_STARS * std::string("PLUN 4101\n").size());
+    EXPECT_EQ(out(2).size() - relayedBefore.size(), PLUNDER_SHARE_STARS * std::string("PLUN 2601\n").size());
     // One more is beyond its share: not kept, but relayed all the same.
     const std::string relayedThen = out(2);
     plunder(1, 1);
