@@ -15,9 +15,10 @@
 # B flies there and finds nothing. A reaches the prize: both show "X has won the
 # game!", the end screen and "Game will restart in N seconds.", and the server's next
 # setup starts the next game in both without the menu. B leaves by Escape and y: A
-# shows "X has left the game.", C gets "PART". Then the server is killed: after 15 s
-# of silence A shows "Lost Connection to server.  Switching to single player mode."
-# and plays on locally (the pause works again). The PNGs stay in e2e-output/netplay/.
+# shows "X has left the game.", C gets "PART". Then the server's process is stopped,
+# its connection open and silent: after 15 s of silence A shows "Lost Connection to
+# server.  Switching to single player mode." and plays on locally (the pause works
+# again); the server is ended after that. The PNGs stay in e2e-output/netplay/.
 set -u
 QUORVEX=$1
 X11_CLOSE=$2
@@ -47,9 +48,9 @@ ship_at() {
     count_pixels "$1" "$(box "$3" "$4")" "$(colour_test "$2")"
 }
 
-# The numbers of a layout line: start x y, artifact x y, prize x y.
-layout_numbers() {
-    echo "$1" | sed 's/.* at \([0-9]*\) \([0-9]*\), artifact .* at \([0-9]*\) \([0-9]*\), prize .* at \([0-9]*\) \([0-9]*\)$/\1 \2 \3 \4 \5 \6/'
+# The fields of a layout line: start x y, artifact name x y, prize name x y.
+layout_fields() {
+    echo "$1" | sed 's/.* at \([0-9]*\) \([0-9]*\), artifact \(.*\) at \([0-9]*\) \([0-9]*\), prize \(.*\) at \([0-9]*\) \([0-9]*\)$/\1 \2 \3 \4 \5 \6 \7 \8/'
 }
 
 start_xvfb
@@ -74,7 +75,7 @@ join_client A 0 0 "${CLIENT_SETTINGS[@]}"
 a_name=$JOINED_NAME
 a_id=$JOINED_ID
 a_layout=$(wait_log 20 '^Test layout: network start')
-read -r asx asy ax ay px py <<<"$(layout_numbers "$a_layout")"
+read -r asx asy aname ax ay pname px py <<<"$(layout_fields "$a_layout")"
 wait_chat 20 "$c_name is already playing\\." >/dev/null
 echo "A: $a_name (id $a_id), $a_layout"
 
@@ -82,11 +83,11 @@ join_client B 0 500 "${CLIENT_SETTINGS[@]}"
 b_name=$JOINED_NAME
 b_id=$JOINED_ID
 b_layout=$(wait_log 20 '^Test layout: network start')
-read -r bsx bsy bax bay bpx bpy <<<"$(layout_numbers "$b_layout")"
+read -r bsx bsy baname bax bay bpname bpx bpy <<<"$(layout_fields "$b_layout")"
 wait_chat 20 "$c_name is already playing\\." >/dev/null
 wait_chat 20 "$a_name is already playing\\." >/dev/null
 echo "B: $b_name (id $b_id), $b_layout"
-[ "$ax $ay $px $py" = "$bax $bay $bpx $bpy" ] || fail "the clients' layouts differ: $a_layout / $b_layout"
+[ "$aname $ax $ay $pname $px $py" = "$baname $bax $bay $bpname $bpx $bpy" ] || fail "the clients' layouts differ: $a_layout / $b_layout"
 [ "$asx $asy" != "$bsx $bsy" ] || fail "both clients start at the same star"
 use_client A
 wait_chat 20 "$b_name has joined the game\\." >/dev/null
@@ -148,7 +149,7 @@ wait_steady 10 chat_b 320x184+480+160 >/dev/null
 
 # ---- Plunder: A takes the artifact, B watches A fly and then finds nothing ----
 use_client A
-fly_to "$ax" "$ay"
+fly_to "$ax" "$ay" "$aname"
 use_client B
 # A's ship leaves its star in B's map and is still drawn, on its way or (on a slow
 # machine, whose shots may miss the short flight) already at the artifact star.
@@ -169,7 +170,7 @@ echo "A: $found"
 plun=$(wait_captain 10 '^< PLUN [0-9]+$')
 use_client B
 wait_for 20 plunder_b "$(box "$ax" "$ay")" "$(colour_test "$a_id")" 20
-fly_to "$ax" "$ay"
+fly_to "$ax" "$ay" "$aname"
 # B has arrived when the distance rows leave its star card.
 wait_for 5 arrival_b $DISTANCE_ROWS "$WHITE" 20
 wait_for 60 arrival_b $DISTANCE_ROWS "!($WHITE)" 4500
@@ -183,7 +184,7 @@ echo "plunder passed: $plun"
 
 # ---- The win ----
 use_client A
-fly_to "$px" "$py"
+fly_to "$px" "$py" "$pname"
 for name in A B; do
     use_client $name
     wait_chat 60 "$a_name has won the game!" >/dev/null
@@ -225,15 +226,17 @@ wait_steady 10 part_a 320x184+480+160 >/dev/null
 use_client B
 close_cleanly B
 
-# ---- The server dies: A plays on alone ----
+# ---- The server falls silent: A plays on alone ----
 use_client A
 send_keys "$WINDOW_ID" p
 wait_chat 20 "Pause not available in Network Game\\." >/dev/null
 stop_captain
-stop_server
+kill -STOP "$SERVER_PID" || fail "the server could not be stopped"
 wait_chat 40 "Lost Connection to server\\.  Switching to single player mode\\." >/dev/null
 silence=$(wait_log 5 '^Time since last recv = [0-9]+$' | sed 's/.*= //')
 [ "$silence" -gt 15000 ] || fail "A gave the server up after $silence ms of silence"
+kill -CONT "$SERVER_PID"
+stop_server
 wait_steady 10 lost_a 320x184+480+160 >/dev/null
 # Local now: the ship on the map and the minimap, and the pause works.
 [ "$(count_pixels "$E2E_OUT/lost_a.png" $MINIMAP "$(colour_test "$a_id")")" -gt 10 ] || fail "A's ship is not on its minimap"

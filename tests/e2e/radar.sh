@@ -20,7 +20,7 @@ RIPPLE='g > 90 && b > 90 && r > 40 && r < 100'
 YELLOW='r > 90 && g > 90 && b < 40'
 
 # start_at LEVEL: a local game with the Radar at LEVEL, at the star level after Home;
-# sets AX AY to the artifact star's pixel.
+# sets AX AY to the artifact star's pixel and ANAME to its name.
 start_at() {
     local level=$1 layout
     QUORVEX_TEST_LAYOUT="radar $level" start_game
@@ -28,7 +28,7 @@ start_at() {
     menu_choose $MENU_LOCAL_GAME title
     layout=$(wait_log 20 '^Test layout: artifact')
     echo "radar $level: $layout"
-    read -r AX AY <<<"$(echo "$layout" | sed 's/.*artifact .* at \([0-9]*\) \([0-9]*\), prize.*/\1 \2/')"
+    read -r ANAME AX AY <<<"$(echo "$layout" | sed 's/.*artifact \(.*\) at \([0-9]*\) \([0-9]*\), prize.*/\1 \2 \3/')"
     wait_game
     send_keys "$WINDOW_ID" Home
 }
@@ -47,7 +47,7 @@ stop
 # One click puts the cursor on the artifact star (a second would fly there).
 start_at 5
 wait_star_level radar_5_home
-xtry xdotool mousemove --window "$WINDOW_ID" "$AX" "$AY" click 1 || fail "click at $AX $AY failed"
+pick_star "$AX" "$AY" "$ANAME"
 wait_for 20 radar_5 $MAP "$FOUND" 1000
 wait_for 5 radar_5 60x60+$((AX - 30))+$((AY - 30)) "$RIPPLE" 10
 stop

@@ -28,8 +28,8 @@ count_map_pixels() {
 # Captures the whole screen and cuts the window out of it.
 capture() {
     local id=$1 out=$2 root="$E2E_OUT/root.png"
-    xtry import -window root "$root" || fail "screenshot of the root window failed"
-    eval "$(xtry xdotool getwindowgeometry --shell "$id")"
+    import -window root "$root" || fail "screenshot of the root window failed"
+    eval "$(xdotool getwindowgeometry --shell "$id")"
     convert "$root" -crop "${WIDTH}x${HEIGHT}+${X}+${Y}" +repage "$out" || fail "cropping $root failed"
     rm -f "$root"
 }

@@ -22,8 +22,8 @@ start_game
 wait_window
 menu_choose $MENU_LOCAL_GAME title
 layout=$(wait_log 20 '^Test layout: artifact')
-numbers='s/.* at \([0-9]*\) \([0-9]*\), prize .* at \([0-9]*\) \([0-9]*\)$/\1 \2 \3 \4/'
-read -r ax ay px py <<<"$(echo "$layout" | sed "$numbers")"
+fields='s/.*artifact \(.*\) at \([0-9]*\) \([0-9]*\), prize \(.*\) at \([0-9]*\) \([0-9]*\)$/\1 \2 \3 \4 \5 \6/'
+read -r aname ax ay pname px py <<<"$(echo "$layout" | sed "$fields")"
 echo "$layout"
 wait_game
 # The empty hold of capacity 1: one grey square in slot 0 (window 489..503, 371..385).
@@ -33,7 +33,7 @@ chat_start=$(count_pixels "$start" 320x184+480+160 "$LIT")
 
 send_keys "$WINDOW_ID" Home
 wait_star_level home
-fly_to "$ax" "$ay"
+fly_to "$ax" "$ay" "$aname"
 # Arrived: the artifact's icon covers the grey square.
 wait_for 60 arrived 15x15+489+371 "!($GREY)" 200
 # ...and the arrival's lines scroll into the chat panel.
@@ -62,7 +62,7 @@ send_keys "$WINDOW_ID" p
 wait_change 20 playing "$paused2" 800x480+0+0
 playing=$E2E_OUT/playing.png
 
-fly_to "$px" "$py"
+fly_to "$px" "$py" "$pname"
 wait_for 60 won 40x40+430+430 "$VEIL" 1000
 # The end screen types its text out over the veil.
 wait_for 60 won 400x300+40+90 "$WHITE" 1000

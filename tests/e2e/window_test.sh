@@ -12,9 +12,9 @@ start_game
 wait_window
 id=$WINDOW_ID
 
-geometry=$(xtry xdotool getwindowgeometry "$id" | sed -n 's/.*Geometry: //p')
+geometry=$(xdotool getwindowgeometry "$id" | sed -n 's/.*Geometry: //p')
 [ "$geometry" = "800x480" ] || fail "window geometry is '$geometry', not 800x480"
-icon=$(xtry xprop -id "$id" WM_ICON_NAME | sed -n 's/.*= "\(.*\)"/\1/p')
+icon=$(xprop -id "$id" WM_ICON_NAME | sed -n 's/.*= "\(.*\)"/\1/p')
 [ "$icon" = "Quorvex" ] || fail "icon title is '$icon'"
 
 # The first picture: shots until the window is no longer all black.

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "client/app.h"
 #include "client/game_setup.h"
 #include "client/panels/chat_panel.h"
 
@@ -22,6 +23,7 @@
 
 const char* const TEST_LAYOUT_VARIABLE = "QUORVEX_TEST_LAYOUT";
 const char* const TEST_CHAT_ECHO_VARIABLE = "QUORVEX_TEST_CHAT_ECHO";
+const char* const TEST_MAP_ECHO_VARIABLE = "QUORVEX_TEST_MAP_ECHO";
 
 namespace {
 
@@ -30,6 +32,11 @@ const int START_ATTEMPTS = 200;
 const int VIEW_MARGIN = 40;
 // Targets this close on the screen could be confused by a click.
 const int MIN_PIXEL_GAP = 24;
+// No other star stands this close to a target on the screen (in pixels), so that a
+// click on the target's logged pixel picks the target: the pixel truncates the
+// star's place, up to a pixel and a half off it, and stars of different levels may
+// stand a pixel apart.
+const float CLICK_CLEARANCE = 6.0f;
 // The network layout's targets stay this far inside the view of the prize's sector
 // (whose stars are few): clicks there still land well on the map.
 const int NETWORK_VIEW_MARGIN = 20;
@@ -73,9 +80,21 @@ struct Target {
     int y = 0;
 };
 
+// Whether no other of the stars lies within the click clearance of the star on a
+// view of the width.
+bool aloneOnScreen(const Star& star, const std::vector<Star>& stars, float width)
+{
+    const float clearance = CLICK_CLEARANCE * width / 480.0f;
+    for (const Star& other : stars) {
+        if (other.id() != star.id() && (other.position() - star.position()).length() < clearance)
+            return false;
+    }
+    return true;
+}
+
 // The stars of the star-level view of a sector (as Home shows it once settled, for
 // the ship's sector) that the test may aim at: inside the view by the margin, not
-// plundered.
+// plundered, and alone around their pixel (a click there picks them).
 std::vector<Target> targetsInView(const SectorPath& path, int margin, const std::function<bool(const Star&)>& wanted)
 {
     const SectorPath old = Navigator::sectorPath();
@@ -88,8 +107,9 @@ std::vector<Target> targetsInView(const SectorPath& path, int margin, const std:
     Galaxy::followSectorPath(old, path, MAX_ZOOM_DEPTH);
     Galaxy::linkVisibleStars(centre);
     std::vector<Target> targets;
-    for (const Star& star : Galaxy::visibleStars()) {
-        if (!wanted(star) || Galaxy::isPlundered(star))
+    const std::vector<Star> visible = Galaxy::visibleStars();
+    for (const Star& star : visible) {
+        if (!wanted(star) || Galaxy::isPlundered(star) || !aloneOnScreen(star, visible, width))
             continue;
         Target t;
         t.star = star;
@@ -219,8 +239,8 @@ void applyEncounterLayout(Player& player, int race)
         addToCargo(wanted);
         addToCargo(toSell);
         finish(player);
-        logLine("Test layout: aliens " + getRaceNames()[static_cast<size_t>(race)] + " at " + pixelText(aliens) +
-                ", " + wanted.name() + " wanted, " + toSell.name() + " to sell");
+        logLine("Test layout: aliens " + getRaceNames()[static_cast<size_t>(race)] + " at " + aliens.star.name() +
+                " at " + pixelText(aliens) + ", " + wanted.name() + " wanted, " + toSell.name() + " to sell");
         return;
     }
     finish(player);
@@ -404,10 +424,42 @@ void onGameSetup(GameSetupStage stage, const GameSetup* setup)
 
 void echoChatLine(const std::string& line) { logLine("Chat: " + line); }
 
-bool chatEchoRequested()
+bool settingGiven(const char* variable)
 {
-    const char* value = std::getenv(TEST_CHAT_ECHO_VARIABLE);
+    const char* value = std::getenv(variable);
     return value != nullptr && value[0] != '\0';
+}
+
+// What the map echo last wrote: the ids of the cursor star and of the destination
+// (-1 before the first, as for the null star).
+struct MapEchoState {
+    int32_t cursorId = -1;
+    int32_t destinationId = -1;
+};
+
+MapEchoState g_mapEcho;
+
+// At the start of each frame: what the last frame's input made of the cursor star and
+// of the ship's destination.
+void echoMap(ClientFrameKind)
+{
+    const Star cursor = Navigator::cursorStar();
+    if (cursor.id() != g_mapEcho.cursorId) {
+        g_mapEcho.cursorId = cursor.id();
+        if (!cursor.isNull()) {
+            int x = 0;
+            int y = 0;
+            (cursor.position() - Navigator::viewCentre()).toScreen(x, y, Navigator::viewWidth());
+            logLine("Cursor star: " + cursor.name() + " at " + std::to_string(x) + " " + std::to_string(y));
+        }
+    }
+    const Player* player = localPlayer();
+    const int32_t destination = player ? player->destination().id() : -1;
+    if (destination != g_mapEcho.destinationId) {
+        g_mapEcho.destinationId = destination;
+        if (destination >= 0)
+            logLine("Destination: " + player->destination().name());
+    }
 }
 
 }  // namespace
@@ -418,6 +470,8 @@ void installTestSettings()
 {
     if (!layoutRequest().kind.empty())
         setGameSetupObserver(onGameSetup);
-    if (chatEchoRequested())
+    if (settingGiven(TEST_CHAT_ECHO_VARIABLE))
         setChatLineObserver(echoChatLine);
+    if (settingGiven(TEST_MAP_ECHO_VARIABLE))
+        setClientFrameObserver(echoMap);
 }

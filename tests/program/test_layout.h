@@ -1,19 +1,21 @@
 // The test program's settings for the end-to-end tests that play the program by key
 // and mouse events. Each is an environment setting read once at start and doing
 // nothing when absent or empty; installTestSettings registers, for those that are set,
-// the client's game set-up observer (client/game_setup.h) and chat line observer
-// (client/panels/chat_panel.h) that carry them out.
+// the client's game set-up observer (client/game_setup.h), chat line observer
+// (client/panels/chat_panel.h) and frame observer (client/app.h) that carry them out.
 //
 // QUORVEX_TEST_LAYOUT, a layout of the game. Its first word picks the layout; every
 // local layout starts the ship at a star without an artifact or aliens (the first
 // keys go to the map, not to a dialog) and logs where its targets stand in the galaxy
 // view after Home (window pixels), so that a test can fly there with two clicks each.
+// A target has no other star within a few pixels, so that a click on its pixel picks
+// it.
 //
 //   "encounter R": the ship's star-level sector (the view Home shows) holds a star with
 //     aliens of race R (0 Ancient, 1 Industrialist, 2 Futurist) and no artifact, and
 //     the hold (Cargo level 2) carries the rarest artifact those aliens could want and
 //     one of another race to sell them:
-//       "Test layout: aliens RACE at X Y, NAME wanted, NAME to sell"
+//       "Test layout: aliens RACE at STAR at X Y, NAME wanted, NAME to sell"
 //   any other word (the plain layout, "1" for instance): the sector holds two stars
 //     with an artifact and without aliens; the nearer becomes the first target, the
 //     other the prize:
@@ -44,12 +46,19 @@
 // written to standard output, as "Chat: " and the line (a long message comes as
 // several lines, each continuation beginning with two blanks, as the panel wraps it),
 // so that a test can read the chat panel of a real client from outside.
+//
+// QUORVEX_TEST_MAP_ECHO: at the start of each frame, when the cursor star (the star
+// the information panel names) has changed, "Cursor star: NAME at X Y" (its window
+// pixel in the view of that moment), and when the ship's destination has changed,
+// "Destination: NAME", so that a test sees which star a click picked and where the
+// ship is bound.
 #pragma once
 
 struct GameSetup;
 
 extern const char* const TEST_LAYOUT_VARIABLE;     // "QUORVEX_TEST_LAYOUT"
 extern const char* const TEST_CHAT_ECHO_VARIABLE;  // "QUORVEX_TEST_CHAT_ECHO"
+extern const char* const TEST_MAP_ECHO_VARIABLE;   // "QUORVEX_TEST_MAP_ECHO"
 
 // Reads both settings and registers the observers of those that are set. Before
 // runClient, on the main thread.

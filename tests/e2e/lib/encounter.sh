@@ -33,13 +33,13 @@ cash_changed() {
 }
 
 encounter() {
-    local race=$1 name=$2 layout ax ay shot
+    local race=$1 name=$2 layout star ax ay shot
     QUORVEX_TEST_LAYOUT="encounter $race" start_game
     wait_window
     menu_choose $MENU_LOCAL_GAME title
     layout=$(wait_log 20 '^Test layout: aliens')
     echo "$layout"
-    read -r ax ay <<<"$(echo "$layout" | sed 's/.* at \([0-9]*\) \([0-9]*\),.*/\1 \2/')"
+    read -r star ax ay <<<"$(echo "$layout" | sed 's/^Test layout: aliens [^ ]* at \(.*\) at \([0-9]*\) \([0-9]*\),.*/\1 \2 \3/')"
     wait_game
     local start
     start=$(shoot "${name}_start")
@@ -48,7 +48,7 @@ encounter() {
 
     send_keys "$WINDOW_ID" Home
     wait_star_level "${name}_home"
-    fly_to "$ax" "$ay"
+    fly_to "$ax" "$ay" "$star"
 
     # Arrived: the veil over the whole map, the hail typed out, the portrait beside it.
     wait_for 60 "${name}_hail" 40x40+430+10 "$VEIL" 1000

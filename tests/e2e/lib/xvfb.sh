@@ -25,24 +25,17 @@ fail() {
     exit 1
 }
 
-# Runs an X client command, trying again a few times: Xvfb now and then refuses a
-# connection opened right after another one closed.
-xtry() {
-    local attempt
-    for attempt in 1 2 3 4 5; do
-        "$@" && return 0
-        sleep 0.2
-    done
-    return 1
-}
-
 # Starts a private Xvfb on a randomly chosen free display and makes sure the server
 # answering there is ours (its lock file names our process), so parallel or
 # back-to-back runs never share a display: Xvfb takes a display's lock file in /tmp
 # atomically, and the loser of two servers started at once on one number ends, so
 # the script tries another number. (Each script has a network namespace of its own,
 # where the display's abstract socket is private too; the lock file is what the
-# namespaces share.) Sets DISPLAY and XVFB_PID.
+# namespaces share.) The server runs with -noreset: an X server otherwise resets
+# itself whenever its last client closes and refuses the connections opened
+# meanwhile, which the tools here (each one a client that closes) and the game's
+# video start (a probe of the display, then the real connection) would meet.
+# Sets DISPLAY and XVFB_PID.
 start_xvfb() {
     local attempt n i lock
     trap stop_all EXIT
@@ -50,12 +43,12 @@ start_xvfb() {
         n=$((200 + RANDOM % 700))
         lock="/tmp/.X${n}-lock"
         [ -e "$lock" ] || [ -e "/tmp/.X11-unix/X${n}" ] && continue
-        Xvfb ":$n" -screen 0 "$E2E_SCREEN" -nolisten tcp >"$E2E_OUT/xvfb.log" 2>&1 &
+        Xvfb ":$n" -screen 0 "$E2E_SCREEN" -nolisten tcp -noreset >"$E2E_OUT/xvfb.log" 2>&1 &
         XVFB_PID=$!
         for i in $(seq 1 100); do
             kill -0 "$XVFB_PID" 2>/dev/null || break
             if [ "$(tr -dc '0-9' 2>/dev/null <"$lock")" = "$XVFB_PID" ] &&
-                DISPLAY=":$n" xtry xdpyinfo >/dev/null 2>&1; then
+                DISPLAY=":$n" xdpyinfo >/dev/null 2>&1; then
                 export DISPLAY=":$n"
                 return 0
             fi
@@ -72,18 +65,21 @@ stop_all() {
     local pid
     # A frozen game would keep the terminate signal pending until it runs again.
     [ -n "${GAME_PID:-}" ] && kill -CONT "$GAME_PID" 2>/dev/null && kill "$GAME_PID" 2>/dev/null
+    # A stopped server takes the signal once it runs again.
     for pid in "${E2E_PIDS[@]}"; do
-        kill "$pid" 2>/dev/null
+        kill "$pid" 2>/dev/null && kill -CONT "$pid" 2>/dev/null
     done
     [ -n "${XVFB_PID:-}" ] && kill "$XVFB_PID" 2>/dev/null
     wait 2>/dev/null
     return 0
 }
 
-# Starts the game in the current directory; sets GAME_PID.
+# Starts the game in the current directory; sets GAME_PID. Every game the helpers
+# start logs its cursor star and its ship's destination (QUORVEX_TEST_MAP_ECHO), which
+# pick_star and fly_to read.
 start_game() {
     # The real X11 driver on the private display, whatever the test environment says.
-    SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy "$QUORVEX" "$@" >"$GAME_LOG" 2>&1 &
+    QUORVEX_TEST_MAP_ECHO=1 SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy "$QUORVEX" "$@" >"$GAME_LOG" 2>&1 &
     GAME_PID=$!
 }
 
@@ -159,21 +155,21 @@ send_keys() {
     for key in "$@"; do
         if [ "$key" = "$previous" ]; then
             # (Without a window manager xdotool warns that no window has the focus.)
-            xtry xdotool key --window "$id" --delay 120 "${chunk[@]}" 2>/dev/null || return 1
+            xdotool key --window "$id" --delay 120 "${chunk[@]}" 2>/dev/null || return 1
             chunk=()
             sleep 0.5
         fi
         chunk+=("$key")
         previous=$key
     done
-    [ ${#chunk[@]} -eq 0 ] || xtry xdotool key --window "$id" --delay 120 "${chunk[@]}" 2>/dev/null
+    [ ${#chunk[@]} -eq 0 ] || xdotool key --window "$id" --delay 120 "${chunk[@]}" 2>/dev/null
 }
 
 # Asks the window to close and waits up to $2 seconds (default 5) for the game to end;
 # sets GAME_STATUS to its exit status (call it directly, not in a subshell).
 close_and_wait() {
     local id=$1 limit=${2:-5} i
-    xtry "$X11_CLOSE" "$id" || fail "close request could not be sent"
+    "$X11_CLOSE" "$id" || fail "close request could not be sent"
     for i in $(seq 1 $((limit * 10))); do
         if ! kill -0 "$GAME_PID" 2>/dev/null; then
             wait "$GAME_PID"
@@ -278,13 +274,51 @@ wait_log() {
     fail "no '$pattern' in the log after $limit s: $(tail -3 "$GAME_LOG")"
 }
 
-# Clicks a point of the window twice: the first click puts the cursor on the star
-# there, the second sends the ship.
+# The lines of the current game's log after its first N.
+log_after() {
+    tail -n +$(($1 + 1)) "$GAME_LOG"
+}
+
+# pick_star X Y NAME: clicks a point of the map, which puts the cursor on the star
+# nearest to it, and waits up to 20 s for the cursor star (the information panel's)
+# to be NAME; a click that picks another star fails at once and names it.
+pick_star() {
+    local x=$1 y=$2 name=$3 mark i line
+    mark=$(wc -l <"$GAME_LOG")
+    xdotool mousemove --window "$WINDOW_ID" "$x" "$y" click 1 || fail "click at $x $y failed"
+    for i in $(seq 1 200); do
+        line=$(log_after "$mark" | grep '^Cursor star: ' | tail -n 1)
+        if [ -n "$line" ]; then
+            case $line in
+            "Cursor star: $name at "*) return 0 ;;
+            esac
+            fail "the click at $x $y picked another star than $name: ${line#Cursor star: }"
+        fi
+        # No new line: the cursor was there already, or the click is not yet taken (a
+        # line that comes meanwhile is judged in the next pass).
+        line=$(grep '^Cursor star: ' "$GAME_LOG" | tail -n 1)
+        case $line in
+        "Cursor star: $name at "*) return 0 ;;
+        esac
+        kill -0 "$GAME_PID" 2>/dev/null || fail "the game ended before the click at $x $y was taken"
+        sleep 0.1
+    done
+    fail "the click at $x $y picked no star in 20 s; the cursor is on ${line#Cursor star: }, not on $name"
+}
+
+# fly_to X Y NAME: clicks a star of the map twice, the first click picking NAME
+# (pick_star), the second sending the ship; waits up to 20 s for its course to NAME.
 fly_to() {
-    local x=$1 y=$2
-    xtry xdotool mousemove --window "$WINDOW_ID" "$x" "$y" click 1 || fail "click at $x $y failed"
-    sleep 0.5
-    xtry xdotool click 1 || fail "second click at $x $y failed"
+    local x=$1 y=$2 name=$3 mark i
+    mark=$(wc -l <"$GAME_LOG")
+    pick_star "$x" "$y" "$name"
+    xdotool click 1 || fail "second click at $x $y failed"
+    for i in $(seq 1 200); do
+        log_after "$mark" | grep -q -x "Destination: $name" && return 0
+        kill -0 "$GAME_PID" 2>/dev/null || fail "the game ended before its ship set out for $name"
+        sleep 0.1
+    done
+    fail "the ship did not set out for $name within 20 s of the second click at $x $y"
 }
 
 # wait_change SECONDS NAME REFERENCE AREA: shoots until AREA differs from the same
@@ -404,7 +438,7 @@ start_client() {
     local name=$1 x=$2 y=$3
     shift 3
     GAME_LOG="$E2E_OUT/$name.log"
-    env "$@" SDL_VIDEO_WINDOW_POS="$x,$y" SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy "$QUORVEX" >"$GAME_LOG" 2>&1 &
+    env "$@" QUORVEX_TEST_MAP_ECHO=1 SDL_VIDEO_WINDOW_POS="$x,$y" SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy "$QUORVEX" >"$GAME_LOG" 2>&1 &
     GAME_PID=$!
     E2E_PIDS+=("$GAME_PID")
     CLIENT_PID[$name]=$GAME_PID
