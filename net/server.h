@@ -256,7 +256,8 @@ private:
     void writeDueAddressSummaries();
     void logDrop(const Connection& connection, const std::string& reason);
     // Keeps the star in the plunder list as the peer's, making way within its share
-    // when the list is full; false when the peer is beyond its share of a full list.
+    // when the list is full; false (not kept, though relayed all the same) when the
+    // peer is beyond its share of a full list.
     bool keepPlunder(ServerPeer& peer, int32_t star);
 
     int32_t m_port;

@@ -42,14 +42,7 @@ const int STOPS = 3;
 const int PLUNDER_FLOOD_MS = 56000;
 #endif
 const int WAIT_MS = 10000;
-using floodplay::CHAT_AND_PLUNDERS;
-using floodplay::drain;
-using floodplay::EVERYTHING;
-using floodplay::expectCrewKept;
-using floodplay::play;
-using floodplay::RELAY_LIMIT_MS;
-using floodplay::report;
-using floodplay::SHIPS;
+using namespace floodplay;
 
 // DROP records in full (not the counts of those held back), per connection and second.
 std::map<std::string, int> dropsPerConnectionSecond(const std::vector<std::string>& lines)

@@ -46,14 +46,7 @@ const int LONG_GAME_MS = 120000;
 const int PLUNDER_CHURN_MS = 20000;
 const int CLOSERS_MS = 36000;
 const int WAIT_MS = 10000;
-using floodplay::CHAT_AND_PLUNDERS;
-using floodplay::drain;
-using floodplay::EVERYTHING;
-using floodplay::expectCrewKept;
-using floodplay::play;
-using floodplay::RELAY_LIMIT_MS;
-using floodplay::report;
-using floodplay::SHIPS;
+using namespace floodplay;
 
 const AddressLimits DEFAULTS;
 
