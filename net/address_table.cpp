@@ -29,13 +29,6 @@ std::string addressRecordSummaryText(int count)
     return std::to_string(count) + " more records of connections from this address held back in the last second";
 }
 
-std::string hostText(uint32_t host)
-{
-    const uint8_t* bytes = reinterpret_cast<const uint8_t*>(&host);
-    return std::to_string(bytes[0]) + "." + std::to_string(bytes[1]) + "." + std::to_string(bytes[2]) + "." +
-           std::to_string(bytes[3]);
-}
-
 AddressTable::Entry::Entry(const AddressLimits& limits)
     : joinCredit(std::max(limits.joinCredit, 1), static_cast<uint32_t>(std::max(limits.joinRefillSeconds, 0)) * 1000),
       records(std::make_shared<AddressRecordLimit>())

@@ -139,6 +139,3 @@ private:
     std::unordered_map<uint32_t, Entry> m_entries;
     uint64_t m_uses = 0;
 };
-
-// "a.b.c.d" of an address as the network library keeps it (network order in memory).
-std::string hostText(uint32_t host);

@@ -556,6 +556,13 @@ void Connection::writeDropSummary(int count) const
     writeDropLine(dropSummaryText(count), true);
 }
 
+std::string hostText(uint32_t host)
+{
+    const uint8_t* bytes = reinterpret_cast<const uint8_t*>(&host);
+    return std::to_string(bytes[0]) + "." + std::to_string(bytes[1]) + "." + std::to_string(bytes[2]) + "." +
+           std::to_string(bytes[3]);
+}
+
 uint32_t Connection::peerHost() const
 {
     TCPsocket sock = socket();
@@ -571,7 +578,5 @@ std::string Connection::peerAddressText() const
     IPaddress* address = SDLNet_TCP_GetPeerAddress(sock);
     if (!address)
         return "Unknown";
-    const uint8_t* bytes = reinterpret_cast<const uint8_t*>(&address->host);
-    return std::to_string(bytes[0]) + "." + std::to_string(bytes[1]) + "." + std::to_string(bytes[2]) + "." +
-           std::to_string(bytes[3]);
+    return hostText(address->host);
 }

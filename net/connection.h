@@ -51,6 +51,10 @@ void initNetworking();
 // Ids in use in this process, ascending (module state g_connIds).
 const std::vector<int32_t>& connectionIdsInUse();
 
+// "a.b.c.d" of an IPv4 address as the network library keeps it (network order in
+// memory).
+std::string hostText(uint32_t host);
+
 class Connection;
 
 // Writes a link's drop line, or (`summary` set) the summary of its held-back ones, in

@@ -8,16 +8,17 @@ LineRateLimit::LineRateLimit(int burst, uint32_t intervalMs)
 {
 }
 
-uint32_t LineRateLimit::creditNow() const
+uint32_t LineRateLimit::creditAt(uint32_t now) const
 {
-    const uint32_t elapsed = currentTicks() - m_lastTicks;
+    const uint32_t elapsed = now - m_lastTicks;
     return elapsed >= m_capacityMs - m_creditMs ? m_capacityMs : m_creditMs + elapsed;
 }
 
 bool LineRateLimit::admit()
 {
-    m_creditMs = creditNow();
-    m_lastTicks = currentTicks();
+    const uint32_t now = currentTicks();
+    m_creditMs = creditAt(now);
+    m_lastTicks = now;
     if (m_creditMs < m_intervalMs)
         return false;
     m_creditMs -= m_intervalMs;
@@ -26,8 +27,8 @@ bool LineRateLimit::admit()
 
 uint32_t LineRateLimit::msUntilAdmit() const
 {
-    const uint32_t credit = creditNow();
+    const uint32_t credit = creditAt(currentTicks());
     return credit >= m_intervalMs ? 0 : m_intervalMs - credit;
 }
 
-bool LineRateLimit::full() const { return creditNow() >= m_capacityMs; }
+bool LineRateLimit::full() const { return creditAt(currentTicks()) >= m_capacityMs; }

@@ -16,8 +16,8 @@ public:
     bool full() const;
 
 private:
-    // The credit as of now, without taking any.
-    uint32_t creditNow() const;
+    // The credit at the tick given, without taking any.
+    uint32_t creditAt(uint32_t now) const;
 
     uint32_t m_intervalMs;
     uint32_t m_capacityMs;

@@ -37,22 +37,19 @@ size_t lineLength(const std::string& command, const std::string& payload)
 // the out-buffer cap lets wait.
 const int CLOSING_FLUSH_LIMIT = static_cast<int>(NET_MAX_QUEUED_BYTES / 64);
 
-// A record written from outside the server's own writers (a sender thread's), through
-// the address's record limit. A link's summary of what its own limit held back passes
-// (at most one a second per link, and one at its end), so that no count is lost.
-void writeRecordLimited(AddressRecordLimit& limit, int32_t id, const std::string& address, const std::string& text,
-                        bool summary = false)
+// A record of a connection through its address's record limit, after the summary of
+// what the limit held back before it. A link's own summary of what its limit held back
+// passes (at most one a second per link, and one at its end), so that no count is
+// lost. Called on the server's thread and on sender threads.
+void writeRecordLimited(AddressRecordLimit& limit, int32_t id, const std::string& address, bool received,
+                        const std::string& command, const std::string& text, bool summary)
 {
-    if (summary) {
-        logLine(formatLogLine(timeStamp(), id, address, false, CMD_WARN, text));
-        return;
-    }
     int due = 0;
-    const bool admitted = limit.admit(id, due);
+    const bool admitted = summary || limit.admit(id, due);
     if (due > 0)
         logLine(formatLogLine(timeStamp(), id, address, false, CMD_WARN, addressRecordSummaryText(due)));
     if (admitted)
-        logLine(formatLogLine(timeStamp(), id, address, false, CMD_WARN, text));
+        logLine(formatLogLine(timeStamp(), id, address, received, command, text));
 }
 
 // The sender's warnings about a connection are records of it, bounded per address.
@@ -63,7 +60,7 @@ void recordSendWarnings(Connection& connection, const std::shared_ptr<AddressRec
     const int32_t id = connection.id();
     const std::string address = connection.peerAddressText();
     connection.setSendWarningWriter([id, address, limit](const std::string& warning, bool summary) {
-        writeRecordLimited(*limit, id, address, warning, summary);
+        writeRecordLimited(*limit, id, address, false, CMD_WARN, warning, summary);
     });
 }
 
@@ -160,17 +157,6 @@ void GameServer::logDrop(const Connection& connection, const std::string& reason
     connection.logReceivedDrop(reason);
 }
 
-void GameServer::writeLimitedRecord(AddressRecordLimit& limit, const Connection& link, bool received,
-                                    const std::string& command, const std::string& text)
-{
-    int due = 0;
-    const bool admitted = limit.admit(link.id(), due);
-    if (due > 0)
-        logMessage(&link, false, CMD_WARN, addressRecordSummaryText(due));
-    if (admitted)
-        logMessage(&link, received, command, text);
-}
-
 void GameServer::writeDueAddressSummaries()
 {
     m_addresses.takeDueSummaries([this](uint32_t host, int32_t id, int count) {
@@ -243,8 +229,8 @@ GameServer::AcceptResult GameServer::acceptOne(Connection** stored)
         const std::shared_ptr<AddressRecordLimit> limit = m_addresses.recordLimit(host);
         recordSendWarnings(connection, limit);
         if (m_logging)
-            writeRecordLimited(*limit, connection.id(), connection.peerAddressText(),
-                               "refused: " + admission.kickReason);
+            writeRecordLimited(*limit, connection.id(), connection.peerAddressText(), false, CMD_WARN,
+                               "refused: " + admission.kickReason, false);
         refuse(connection, admission.message, admission.kickReason);
         return ACCEPT_REFUSED;
     }
@@ -277,10 +263,8 @@ void GameServer::appendPeer(const Connection& connection, uint32_t host)
     peer.host = host;
     const std::shared_ptr<AddressRecordLimit> limit = m_addresses.recordLimit(host);
     peer.connection.setDropLineWriter([this, limit](const Connection& link, const std::string& text, bool summary) {
-        if (summary)
-            logMessage(&link, true, CMD_DROP, text);
-        else
-            writeLimitedRecord(*limit, link, true, CMD_DROP, text);
+        if (m_logging)
+            writeRecordLimited(*limit, link.id(), link.peerAddressText(), true, CMD_DROP, text, summary);
     });
     recordSendWarnings(peer.connection, limit);
     m_peers.push_back(peer);

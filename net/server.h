@@ -248,10 +248,6 @@ private:
     static void refuse(Connection& connection, const std::string& message, const std::string& kickReason);
     // Appends the peer with its address's record limit on its writers.
     void appendPeer(const Connection& connection, uint32_t host);
-    // A record of a connection through its address's rate limit, with the summary of
-    // what the limit held back before it.
-    void writeLimitedRecord(AddressRecordLimit& limit, const Connection& link, bool received,
-                            const std::string& command, const std::string& text);
     // The address summaries whose second is over, as records.
     void writeDueAddressSummaries();
     void logDrop(const Connection& connection, const std::string& reason);
