@@ -58,7 +58,16 @@ void startLocalGameInPlace()
 
 void handleMesg(const std::string& payload) { MessageLog::addMessage(payload, MESSAGE_COLOUR_SERVER); }
 
-void handleBroa(const std::string& payload) { MessageLog::addMessage(payload, MESSAGE_COLOUR_STATUS); }
+// The inactivity kicks of a new game come for up to every other captain at once: they
+// are notices, folded like joins and departures; every other broadcast is the game's.
+void handleBroa(const std::string& payload)
+{
+    const std::string kicked = inactivityKickText("");
+    if (payload.size() >= kicked.size() && payload.compare(payload.size() - kicked.size(), kicked.size(), kicked) == 0)
+        MessageLog::addNotice(payload, MESSAGE_COLOUR_STATUS, NOTICE_KICKED);
+    else
+        MessageLog::addMessage(payload, MESSAGE_COLOUR_STATUS);
+}
 
 void handlePong(const std::string&) {}
 
@@ -84,7 +93,8 @@ void handleVict(const std::string& payload) { onVictMessage(payload); }
 void handleTalk(const std::string& payload) { onTalkMessage(payload); }
 
 // The prize star is never taken as plundered from the server's word: the local player
-// who reaches it wins, and a game with a plundered prize could be won by nobody.
+// who reaches it wins, and a game with a plundered prize could be won by nobody. Its id
+// alone is refused, and named in the refusal; the other ids of the line are kept.
 void handlePlun(const std::string& payload)
 {
     PayloadReader reader(payload);
@@ -109,7 +119,7 @@ void handlePlun(const std::string& payload)
         ids += std::to_string(id);
     }
     if (prizeRefused)
-        logRefusedMessage(CMD_PLUN, payload, "star id: the prize star");
+        logRefusedMessage(CMD_PLUN, std::to_string(prizeId), "star id: the prize star");
     Galaxy::readPlunderedIds(ids);
 }
 
@@ -268,7 +278,10 @@ void handleServerMessage(const std::string& line)
             return;
         }
     }
-    MessageLog::addMessage("Unknown server message :'" + line + "'", MESSAGE_COLOUR_UNKNOWN);
+    // Cut to the length of a chat text, so that the report of a long line holds the
+    // panel no longer than a chat line does.
+    const std::string quoted = line.size() > TALK_TEXT_MAX ? line.substr(0, TALK_TEXT_MAX) + "..." : line;
+    MessageLog::addUnknownMessage("Unknown server message :'" + quoted + "'", MESSAGE_COLOUR_UNKNOWN);
 }
 
 NetworkServiceResult serviceServerConnection()

@@ -205,7 +205,11 @@ bool onTalkMessage(const std::string& payload)
     if (!readTalk(payload, fields))
         return false;
     Player* local = localPlayer();
-    const Player speaker = local && localIdKnown() && local->id() == fields.id ? *local : knownOrStandIn(fields.id);
+    if (local && localIdKnown() && local->id() == fields.id) {
+        MessageLog::addOwnChatMessage(local->name() + "> " + fields.text, local->colour());
+        return true;
+    }
+    const Player speaker = knownOrStandIn(fields.id);
     MessageLog::addChatMessage(speaker.name() + "> " + fields.text, speaker.colour());
     return true;
 }

@@ -38,7 +38,8 @@ bool onShipMessage(const std::string& payload);
 // "id": another captain won; "<name> has won the game!"; the prize counts as found.
 bool onVictMessage(const std::string& payload);
 // "id text": "<name>> <text>" in the speaker's colour; the local player speaks when the
-// id is its own (the server echoes chat to its sender).
+// id is its own (the server echoes chat to its sender), and its line is the player's
+// own chat, which the log never drops.
 bool onTalkMessage(const std::string& payload);
 // "id": "<name> has left the game." and the remote player is removed.
 bool onPartMessage(const std::string& payload);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <clocale>
+#include <functional>
 #include <regex>
 #include <string>
 #include <vector>
@@ -12,8 +13,14 @@
 #include "client/panels/chat_panel.h"
 #include "client/panels/status_bar.h"
 #include "client/panels/text_entry.h"
+#include "net/client.h"
+#include "net/connection.h"
+#include "net/payload_reader.h"
+#include "net/wire.h"
 #include "tests/support/drawing.h"
+#include "tests/support/messages.h"
 #include "tests/support/sdl_events.h"
+#include "tests/support/stars.h"
 #include "tests/support/world_reset.h"
 #include "world/cargo.h"
 #include "world/message_log.h"
@@ -403,7 +410,8 @@ TEST_F(ChatPanelTest, AFloodOfNoticesNeverBuriesChatOrTheGamesMessages)
         }
         EXPECT_TRUE(seen) << m.text;
     }
-    EXPECT_LE(mostWaiting, NOTICES_WAITING_LIMIT + 1 + 4);
+    // The notices and their count lines, besides a chat line and the game's messages.
+    EXPECT_LE(mostWaiting, 2 * NOTICES_WAITING_LIMIT + 1 + 4);
 
     // The first notices read as ever; every notice is shown or counted.
     ASSERT_GE(g_shownLines.size(), 2u);
@@ -434,6 +442,273 @@ TEST_F(ChatPanelTest, AFloodOfNoticesNeverBuriesChatOrTheGamesMessages)
     EXPECT_GT(shownNotices, 3);
     EXPECT_GT(counted, 0);
     EXPECT_EQ(shownNotices + counted, FULL_SERVER + NOTICES);
+}
+
+// ---- The chat panel's pace: how long what waits may wait ----
+
+// A message as a writer added it, with its class and its tick.
+struct SentMessage {
+    uint32_t ticks;
+    std::string text;
+    MessageClass messageClass;
+};
+std::vector<SentMessage> g_sentMessages;
+void recordSentMessage(const std::string& text, MessageClass messageClass)
+{
+    g_sentMessages.push_back({g_shownClock->now(), text, messageClass});
+}
+
+// What a run showed: the longest wait of each class from its message's coming to its
+// first shown line, and the chat and the notices sent, shown and counted.
+struct PaceFigures {
+    uint32_t worstGameWait = 0;
+    uint32_t worstOwnWait = 0;
+    uint32_t worstChatWait = 0;
+    int gameSent = 0, gameShown = 0;
+    int ownSent = 0, ownShown = 0;
+    int chatSent = 0, chatShown = 0, chatCounted = 0;
+    int noticesSent = 0, noticesShown = 0, noticesCounted = 0;
+};
+
+// Play fed to the log through the client's dispatcher and the world's writers, online
+// on a connection without a socket, while the chat panel itself draws frames of 30 ms
+// on a fake clock and so promotes at its own pace.
+class ChatPaceTest : public ChatPanelTest {
+protected:
+    struct Event {
+        uint32_t ticks;
+        std::function<void()> act;
+    };
+
+    void SetUp() override
+    {
+        ChatPanelTest::SetUp();
+        g_shownLines.clear();
+        g_sentMessages.clear();
+        adoptServerConnection(Connection());
+    }
+    void TearDown() override
+    {
+        setChatLineObserver(nullptr);
+        setMessageObserver(nullptr);
+        g_shownClock = nullptr;
+        ChatPanelTest::TearDown();
+    }
+
+    static Event serverSends(uint32_t ticks, const std::string& line)
+    {
+        return Event{ticks, [line] { handleServerMessage(line); }};
+    }
+    // A ship arrives at the star: the arrival and whatever the star holds.
+    static Event arrivalAt(uint32_t ticks, const Star& star)
+    {
+        return Event{ticks, [star] {
+                         Player ship;
+                         arriveAt(ship, star);
+                     }};
+    }
+    // A chat text of exactly `length` characters, tagged at its start.
+    static std::string chatText(const std::string& tag, size_t length)
+    {
+        static const char* const WORDS[] = {"the", "nebula", "beyond", "sector", "seven", "holds",
+                                            "nothing", "but", "dust", "and", "old", "beacons"};
+        std::string text = tag;
+        for (size_t i = 0; text.size() < length; ++i)
+            text += std::string(" ") + WORDS[i % (sizeof WORDS / sizeof *WORDS)];
+        text.resize(length);
+        if (text.back() == ' ')
+            text.back() = 'x';
+        return text;
+    }
+
+    // Frames from tick 0: the events due are fed, then the panel draws; until every
+    // event is fed and everything shown.
+    PaceFigures run(std::vector<Event> events)
+    {
+        FakeClock clock;
+        ChatPanel chat;
+        g_shownClock = &clock;
+        setChatLineObserver(observeShownLine);
+        setMessageObserver(recordSentMessage);
+        std::stable_sort(events.begin(), events.end(),
+                         [](const Event& a, const Event& b) { return a.ticks < b.ticks; });
+        size_t next = 0;
+        for (int frame = 0; frame < 100000; ++frame) {
+            for (; next < events.size() && events[next].ticks <= clock.now(); ++next)
+                events[next].act();
+            chat.drawMessageLines();
+            if (next == events.size() && MessageLog::pendingCount() == 0 && ChatPanel::scroll() == CHAT_SCROLL_IDLE)
+                break;
+            clock.advance(FRAME_MS);
+        }
+        setChatLineObserver(nullptr);
+        setMessageObserver(nullptr);
+        EXPECT_EQ(MessageLog::pendingCount(), 0);
+        return measure();
+    }
+
+    // Every sent message matched to the first shown message of its text at or after
+    // its tick; the count lines read.
+    static PaceFigures measure()
+    {
+        std::vector<std::string> lines;
+        for (const ShownLine& line : g_shownLines)
+            lines.push_back(line.text);
+        const std::vector<ShownMessage> shown = joinShownLines(lines);
+        std::vector<bool> taken(shown.size(), false);
+        PaceFigures f;
+        const std::regex chatCount("Too much chat: ([0-9]+) messages? dropped\\.");
+        const std::regex noticeCount("([0-9]+) (joined|left|already playing|kicked for inactivity)");
+        for (size_t i = 0; i < shown.size(); ++i) {
+            std::smatch match;
+            if (std::regex_match(shown[i].text, match, chatCount)) {
+                f.chatCounted += std::stoi(match[1]);
+                taken[i] = true;
+            } else if (shown[i].text.compare(0, 10, "Captains: ") == 0) {
+                for (std::sregex_iterator it(shown[i].text.begin(), shown[i].text.end(), noticeCount), end; it != end;
+                     ++it)
+                    f.noticesCounted += std::stoi((*it)[1]);
+                taken[i] = true;
+            }
+        }
+        for (const SentMessage& m : g_sentMessages) {
+            size_t j = 0;
+            while (j < shown.size() &&
+                   (taken[j] || shown[j].text != m.text || g_shownLines[shown[j].firstLine].ticks < m.ticks))
+                ++j;
+            const bool seen = j < shown.size();
+            const uint32_t wait = seen ? g_shownLines[shown[j].firstLine].ticks - m.ticks : 0;
+            if (seen)
+                taken[j] = true;
+            switch (m.messageClass) {
+            case MESSAGE_CLASS_GAME:
+                ++f.gameSent;
+                f.gameShown += seen;
+                f.worstGameWait = std::max(f.worstGameWait, wait);
+                EXPECT_TRUE(seen) << m.text;
+                break;
+            case MESSAGE_CLASS_OWN_CHAT:
+                ++f.ownSent;
+                f.ownShown += seen;
+                f.worstOwnWait = std::max(f.worstOwnWait, wait);
+                EXPECT_TRUE(seen) << m.text;
+                break;
+            case MESSAGE_CLASS_CHAT:
+                ++f.chatSent;
+                f.chatShown += seen;
+                f.worstChatWait = std::max(f.worstChatWait, wait);
+                break;
+            case MESSAGE_CLASS_NOTICE:
+                ++f.noticesSent;
+                f.noticesShown += seen;
+                break;
+            default:
+                ADD_FAILURE() << m.text;
+                break;
+            }
+        }
+        for (size_t i = 0; i < shown.size(); ++i)
+            EXPECT_TRUE(taken[i]) << "shown, never sent: " << shown[i].text;
+        return f;
+    }
+
+    // The bounds every run keeps, and its figures for the record.
+    void expectBounds(const PaceFigures& f)
+    {
+        EXPECT_LE(f.worstGameWait, 5000u);
+        EXPECT_LE(f.worstOwnWait, 10000u);
+        EXPECT_LE(f.worstChatWait, CHAT_WAIT_LIMIT_MS);
+        EXPECT_EQ(f.gameShown, f.gameSent);
+        EXPECT_EQ(f.ownShown, f.ownSent);
+        EXPECT_EQ(f.chatShown + f.chatCounted, f.chatSent);
+        EXPECT_EQ(f.noticesShown + f.noticesCounted, f.noticesSent);
+        RecordProperty("worstGameWaitMs", static_cast<int>(f.worstGameWait));
+        RecordProperty("worstOwnWaitMs", static_cast<int>(f.worstOwnWait));
+        RecordProperty("worstChatWaitMs", static_cast<int>(f.worstChatWait));
+        RecordProperty("chat", std::to_string(f.chatSent) + " sent, " + std::to_string(f.chatShown) + " shown, " +
+                                   std::to_string(f.chatCounted) + " counted");
+        RecordProperty("notices", std::to_string(f.noticesSent) + " sent, " + std::to_string(f.noticesShown) +
+                                      " shown, " + std::to_string(f.noticesCounted) + " counted");
+    }
+};
+
+// Four captains of 32-character names who each say 120 characters every 2 s for a
+// minute (five panel lines a message, five times what the panel shows), the player's
+// own long lines every 10 s, and the game's own messages among it: two arrivals with a
+// find, a full hold and aliens, an inactivity kick, a win and its countdown, and at the
+// end the player's own kick with the local game's prize.
+TEST_F(ChatPaceTest, FourCaptainsChattingLongLinesHoldNoGameMessageNorTheOwnLines)
+{
+    const std::vector<std::string> names = {"Quartermaster Ignatius Blackwood", "Commodore Bartholomew Fitzgerald",
+                                            "Lieutenant Evangeline Montgomery", "Navigator Maximilian Wolfensberg"};
+    const std::string own = "Captain Persephone Delacroix-Lee";
+    std::vector<Event> events;
+    events.push_back(serverSends(0, "IDEN 5 " + own));
+    for (size_t i = 0; i < names.size(); ++i) {
+        ASSERT_EQ(names[i].size(), CAPTAIN_NAME_MAX_LENGTH);
+        events.push_back(serverSends(0, "PLAY " + std::to_string(i + 1) + " " + names[i]));
+    }
+    events.push_back(serverSends(0, "PLAY 6 Idle Ishmael"));
+    for (uint32_t k = 0; k < 30; ++k)
+        for (uint32_t i = 0; i < names.size(); ++i)
+            events.push_back(serverSends(2000 * k + 500 * i + 100,
+                                         "TALK " + std::to_string(i + 1) + " " +
+                                             chatText("m" + std::to_string(k) + "c" + std::to_string(i), TALK_TEXT_MAX)));
+    for (uint32_t j = 0; j < 6; ++j)
+        events.push_back(serverSends(1500 + 10000 * j, "TALK 5 " + chatText("own" + std::to_string(j), TALK_TEXT_MAX)));
+    events.push_back(arrivalAt(12010, starWithArtifact(false)));
+    events.push_back(arrivalAt(25020, starWithArtifact(true)));
+    events.push_back(serverSends(33000, "BROA Idle Ishmael has been kicked for inactivity."));
+    events.push_back(serverSends(33000, "PART 6"));
+    events.push_back(serverSends(30050, "VICT 2"));
+    for (uint32_t w = 0; w < 6; ++w)
+        events.push_back(serverSends(30050 + 5000 * w, "WAIT " + std::to_string(30 - 5 * w)));
+    events.push_back(serverSends(60500, "KICK Inactivity"));
+
+    const PaceFigures f = run(events);
+    expectBounds(f);
+    EXPECT_EQ(f.chatSent, 120);
+    EXPECT_EQ(f.ownSent, 6);
+    // Two arrivals with their finds, the full hold and the aliens; the identity, the
+    // win, six of the countdown, the kick's two lines and the prize.
+    EXPECT_EQ(f.gameSent, 6 + 1 + 1 + 6 + 3);
+    EXPECT_GT(f.chatShown, 0);
+    EXPECT_GT(f.chatCounted, 0);
+}
+
+// 40 notices a second (joins and departures, an inactivity kick now and then) beside a
+// two-line chat message a second for a minute, the player's own lines and the game's
+// messages among them.
+TEST_F(ChatPaceTest, FortyNoticesASecondBesideTwoLineChatHoldNothingTooLong)
+{
+    std::vector<Event> events;
+    events.push_back(serverSends(0, "IDEN 5 Kirk"));
+    events.push_back(serverSends(0, "PLAY 1 Spock"));
+    for (uint32_t n = 0; n < 40 * 60; ++n) {
+        const std::string id = std::to_string(10 + (n / 2) % 20);
+        events.push_back(serverSends(25 * n, n % 2 == 0 ? "JOIN " + id + " Captain " + std::to_string(n / 2)
+                                                        : "PART " + id));
+    }
+    for (uint32_t j = 0; j < 6; ++j)
+        events.push_back(serverSends(5000 + 10000 * j, "BROA Idle " + std::to_string(j) +
+                                                           " has been kicked for inactivity."));
+    for (uint32_t t = 0; t < 60; ++t)
+        events.push_back(serverSends(1000 * t + 300, "TALK 1 " + chatText("s" + std::to_string(t), 50)));
+    for (uint32_t j = 0; j < 8; ++j)
+        events.push_back(serverSends(3700 + 7000 * j, "TALK 5 " + chatText("own" + std::to_string(j), 30)));
+    events.push_back(arrivalAt(7010, starWithArtifact(false)));
+    events.push_back(arrivalAt(19020, starWithArtifact(true)));
+    events.push_back(serverSends(30050, "VICT 1"));
+    for (uint32_t w = 0; w < 6; ++w)
+        events.push_back(serverSends(30050 + 5000 * w, "WAIT " + std::to_string(30 - 5 * w)));
+
+    const PaceFigures f = run(events);
+    expectBounds(f);
+    EXPECT_EQ(f.chatSent, 60);
+    EXPECT_EQ(f.ownSent, 8);
+    EXPECT_EQ(f.noticesSent, 1 + 40 * 60 + 6);
+    EXPECT_GT(f.noticesCounted, 0);
+    EXPECT_GT(f.chatShown, 30);
 }
 
 TEST_F(ChatPanelTest, TheInputLineShowsThePromptTheTextAndACursorInThePlayersColour)

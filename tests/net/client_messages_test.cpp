@@ -121,6 +121,9 @@ TEST_F(ClientMessagesTest, EachReceivedLineHasItsEffect)
          {{"Unknown server message :'PI'", MESSAGE_COLOUR_UNKNOWN}}, "", nullptr},
         {"commands are case-sensitive", {"ping"},
          {{"Unknown server message :'ping'", MESSAGE_COLOUR_UNKNOWN}}, "", nullptr},
+        {"a long unknown line is quoted to the length of a chat text", {std::string(200, 'Z')},
+         {{"Unknown server message :'" + std::string(TALK_TEXT_MAX, 'Z') + "...'", MESSAGE_COLOUR_UNKNOWN}}, "",
+         nullptr},
         {"IDEN names the local captain, a name of three words",
          {"IDEN 3 Van der Berg"},
          {{"You are Captain Van der Berg.", colourOf(3)}},
@@ -155,9 +158,9 @@ TEST_F(ClientMessagesTest, EachReceivedLineHasItsEffect)
          {},
          "",
          [] { EXPECT_EQ(remotePlayer(7).position(), offMapPosition()); }},
-        {"VICT: another captain won",
+        {"VICT: another captain won, the game's own message ahead of the notice",
          {"PLAY 4 Smith", "VICT 4"},
-         {{"Smith is already playing.", colourOf(4)}, {"Smith has won the game!", colourOf(4)}},
+         {{"Smith has won the game!", colourOf(4)}, {"Smith is already playing.", colourOf(4)}},
          "",
          [] {
              EXPECT_TRUE(otherPlayerWon());
@@ -183,13 +186,13 @@ TEST_F(ClientMessagesTest, EachReceivedLineHasItsEffect)
          [] { EXPECT_TRUE(remotePlayers().empty()); }},
         {"PLUN, relayed and replayed, each star once", {"PLUN 15625", "PLUN 31250 46875", "PLUN 46875 15625"}, {}, "",
          [] { EXPECT_EQ(g_plunderedIds, (std::vector<int32_t>{15625, 31250, 46875})); }},
-        {"a burst of notices: beyond three waiting they are counted, chat keeps its turn",
+        {"a burst of notices: beyond three waiting they are counted, chat goes ahead of them",
          {"PLAY 1 Ann", "PLAY 2 Bo", "PLAY 4 Cy", "PLAY 5 Di", "PART 5", "TALK 1 hi", "PLAY 6 Ed"},
-         {{"Ann is already playing.", colourOf(1)},
+         {{"Ann> hi", colourOf(1)},
+          {"Ann is already playing.", colourOf(1)},
           {"Bo is already playing.", colourOf(2)},
           {"Cy is already playing.", colourOf(4)},
-          {"Captains: 1 left, 2 already playing.", MESSAGE_COLOUR_SUMMARY},
-          {"Ann> hi", colourOf(1)}},
+          {"Captains: 1 left, 2 already playing.", MESSAGE_COLOUR_SUMMARY}},
          "",
          [] { EXPECT_EQ(remotePlayer(6).name(), "Ed"); }},
         {"ARTI starts a game from the setup",
@@ -335,7 +338,8 @@ TEST_F(ClientMessagesTest, NoCaptainBeyondWhatAServerHoldsIsAdded)
 }
 
 // Whatever a server says, the prize star stays unplundered, so that the captain who
-// reaches it wins; the other ids of the line are kept.
+// reaches it wins; the other ids of the line are kept, and the refusal names the
+// prize's id alone.
 TEST_F(ClientMessagesTest, APlunderOfThePrizeStarIsRefused)
 {
     GameSetup setup;
@@ -349,8 +353,8 @@ TEST_F(ClientMessagesTest, APlunderOfThePrizeStarIsRefused)
     const std::string printed = testing::internal::GetCapturedStdout();
     EXPECT_EQ(g_plunderedIds, (std::vector<int32_t>{15625, 31250}));
     EXPECT_FALSE(Galaxy::isPlundered(prize));
-    EXPECT_NE(printed.find("'PLUN 15625 140625 31250' (star id: the prize star)"), std::string::npos) << printed;
-    EXPECT_NE(printed.find("'PLUN 140625' (star id: the prize star)"), std::string::npos) << printed;
+    EXPECT_EQ(printed, "Dropped server message 'PLUN 140625' (star id: the prize star)\n"
+                       "Dropped server message 'PLUN 140625' (star id: the prize star)\n");
 }
 
 TEST_F(ClientMessagesTest, TheRefusalLineNamesTheFieldAndEscapesWhatTheServerSent)

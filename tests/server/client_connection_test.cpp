@@ -3,7 +3,8 @@
 // other's ship, chat and findings, leaving, and the version kick into a local game;
 // a full server whose every captain the client shows, through departures, arrivals,
 // a refused connection and the kicks of a new game. Against a scripted server that
-// abuses the protocol: a flood of joins and one of malformed lines.
+// abuses the protocol: a flood of joins and one of malformed lines; and one that
+// closes or resets the connection after its last lines.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -31,6 +32,7 @@
 #include "tests/harness/server_harness.h"
 #include "tests/support/messages.h"
 #include "tests/support/scripted_server.h"
+#include "tests/support/sockets.h"
 #include "tests/support/world_reset.h"
 
 using testsupport::LoggedMessage;
@@ -485,6 +487,47 @@ TEST_F(ClientAgainstScriptedServer, AFloodOfMalformedLinesWritesABoundedLog)
     EXPECT_LE(summaries, static_cast<size_t>(seconds));
     EXPECT_EQ(static_cast<long>(dropLines) + summed, LINES);
     EXPECT_TRUE(remotePlayers().empty());
+}
+
+// A server that closes the connection, or resets it, right after its last lines: the
+// lines are handled, and then, in the next frame, the player reads that the connection
+// is lost and the game goes on locally, long before the silence would tell.
+TEST_F(ClientAgainstScriptedServer, AServerThatClosesOrResetsIsGivenUpOnceItsLastLinesAreHandled)
+{
+    const bool resets[] = {false, true};
+    for (bool reset : resets) {
+        SCOPED_TRACE(reset ? "reset" : "closed");
+        if (!serverConnection()) {
+            connectToScriptedServer();
+            ASSERT_FALSE(HasFatalFailure());
+        }
+        g_ends.clear();
+        m_messages.clear();
+        ASSERT_TRUE(m_server->send("MESG last words\nTALK 7 farewell\n"));
+        if (reset)
+            m_server->resetClient();
+        else
+            m_server->dropClient();
+        testing::internal::CaptureStdout();
+        int frames = 0;
+        while (serverConnection() && frames < 10) {
+            // What the server sent, and its end, have reached the client's socket.
+            ASSERT_TRUE(testsupport::waitReadable(serverConnection()->socket(), WAIT_MS));
+            frame();
+            ++frames;
+        }
+        const std::string printed = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(serverConnection(), nullptr);
+        EXPECT_LE(frames, 2);
+        EXPECT_EQ(g_ends, std::vector<ConnectionEnd>{CONNECTION_LOST});
+        EXPECT_NE(printed.find("The server closed the connection"), std::string::npos) << printed;
+        const std::vector<LoggedMessage> expected = {
+            {"last words", MESSAGE_COLOUR_SERVER},
+            {"> farewell", colourOf(7)},
+            {"Lost Connection to server.  Switching to single player mode.", MESSAGE_COLOUR_STATUS},
+        };
+        EXPECT_EQ(m_messages, expected);
+    }
 }
 
 // A burst of malformed lines and then the connection's end, all inside one second:

@@ -42,9 +42,10 @@ void MessageRecorder::collect()
     const bool promoted = !shown.empty() && shown != m_shown;
     const std::string line = promoted ? shown.back() : std::string();
     LoggedMessage first{line, MessageLog::lineColour(MessageLog::lineCount() - 1)};
+    const bool remainderWaits = promoted && MessageLog::isWrapping();
     std::vector<LoggedMessage> taken = takeMessages();
     if (promoted) {
-        if (!taken.empty() && taken.front().text.compare(0, 2, "  ") == 0 && taken.front().colour == first.colour) {
+        if (remainderWaits && !taken.empty()) {
             joinRemainder(first.text, line, taken.front().text);
             taken.erase(taken.begin());
         }
@@ -62,13 +63,24 @@ bool MessageRecorder::saw(const std::string& text, uint32_t colour) const
     return false;
 }
 
+std::vector<ShownMessage> joinShownLines(const std::vector<std::string>& lines)
+{
+    std::vector<ShownMessage> messages;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        if (!messages.empty() && lines[i].compare(0, 2, "  ") == 0)
+            joinRemainder(messages.back().text, lines[i - 1], lines[i]);
+        else
+            messages.push_back(ShownMessage{lines[i], i});
+    }
+    return messages;
+}
+
 std::vector<LoggedMessage> takeMessages()
 {
     std::vector<LoggedMessage> messages;
     bool continuing = false;
     std::string previousLine;
     while (MessageLog::pendingCount() > 0) {
-        const int32_t pendingBefore = MessageLog::pendingCount();
         MessageLog::promotePendingMessage();
         const int32_t last = MessageLog::lineCount() - 1;
         const std::string line = MessageLog::lineText(last);
@@ -80,8 +92,8 @@ std::vector<LoggedMessage> takeMessages()
         } else {
             messages.push_back(LoggedMessage{line, MessageLog::lineColour(last)});
         }
-        // A message that was wrapped stays first in the pending list with its remainder.
-        continuing = MessageLog::pendingCount() == pendingBefore;
+        // A message that was wrapped is continued by the next promotion.
+        continuing = MessageLog::isWrapping();
         previousLine = line;
     }
     return messages;

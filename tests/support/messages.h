@@ -22,6 +22,16 @@ std::ostream& operator<<(std::ostream& out, const LoggedMessage& message);
 // Takes every pending message out of the log, oldest first.
 std::vector<LoggedMessage> takeMessages();
 
+// A whole message put back together from the lines the panel showed, with the index of
+// its first line.
+struct ShownMessage {
+    std::string text;
+    size_t firstLine;
+};
+// The messages of shown lines in their order: a line that begins with two blanks
+// continues the one before it, as the log wraps them.
+std::vector<ShownMessage> joinShownLines(const std::vector<std::string>& lines);
+
 // Every message added to the log while the client's frames run, whole, though the
 // chat panel promotes lines meanwhile: called once at the start of every frame, it
 // takes the pending messages and puts back together the one whose first line the

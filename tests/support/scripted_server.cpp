@@ -113,6 +113,17 @@ void ScriptedServer::dropClient()
     m_clientFd = -1;
 }
 
+void ScriptedServer::resetClient()
+{
+    if (m_clientFd >= 0) {
+        linger reset{};
+        reset.l_onoff = 1;
+        reset.l_linger = 0;
+        setsockopt(m_clientFd, SOL_SOCKET, SO_LINGER, &reset, sizeof(reset));
+    }
+    dropClient();
+}
+
 size_t ScriptedServer::count(const std::string& prefix) const
 {
     size_t n = 0;

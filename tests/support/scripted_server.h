@@ -41,6 +41,9 @@ public:
     bool sendLine(const std::string& line) { return send(line + "\n"); }
     // Closes the client's connection (the listener stays).
     void dropClient();
+    // Resets the client's connection: closed with a reset instead of an orderly end
+    // (the listener stays).
+    void resetClient();
 
     // Every line received, in order, "PING" included.
     const std::vector<std::string>& lines() const { return m_lines; }

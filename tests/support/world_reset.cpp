@@ -65,6 +65,7 @@ void resetWorld()
     clearCargo();
     takeCargoChanged();
     clearInformation();
+    setMessageObserver(nullptr);
     MessageLog::clear();
     clearRemotePlayers();
     setLocalPlayer(nullptr);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/messages.h"
+#include "tests/support/sdl_events.h"
 #include "world/message_log.h"
 #include "world/util/clock.h"
 
@@ -109,93 +110,216 @@ TEST_F(MessageLogTest, AtMostSixteenLinesAndClearDropsPending)
     EXPECT_EQ(promoteAll(), std::vector<std::string>{"after"});
 }
 
+// The game's own messages are kept up to their flood bound; a flood of every class at
+// once keeps the whole log within MESSAGE_PENDING_LIMIT, every game message kept.
 TEST_F(MessageLogTest, AFloodOfMessagesIsCapped)
 {
     testing::internal::CaptureStdout();
-    for (int i = 0; i < MESSAGE_PENDING_LIMIT + 10; ++i) {
+    for (int i = 0; i < GAME_PENDING_LIMIT + 10; ++i) {
         MessageLog::addPlainMessage("flood " + std::to_string(i));
     }
     const std::string out = testing::internal::GetCapturedStdout();
-    EXPECT_EQ(MessageLog::pendingCount(), MESSAGE_PENDING_LIMIT);
-    EXPECT_NE(out.find("flood " + std::to_string(MESSAGE_PENDING_LIMIT)), std::string::npos);
+    EXPECT_EQ(MessageLog::pendingCount(), GAME_PENDING_LIMIT);
+    EXPECT_NE(out.find("flood " + std::to_string(GAME_PENDING_LIMIT)), std::string::npos);
     // Room again once lines have been shown.
     MessageLog::promotePendingMessage();
     MessageLog::addPlainMessage("last");
-    EXPECT_EQ(MessageLog::pendingCount(), MESSAGE_PENDING_LIMIT);
+    EXPECT_EQ(MessageLog::pendingCount(), GAME_PENDING_LIMIT);
     EXPECT_EQ(MessageLog::lineText(0), "flood 0");
+
+    // Every class beside them, far beyond their limits.
+    const uint32_t grey = 0x7f7f7fffu;
+    for (int i = 0; i < 1000; ++i) {
+        MessageLog::addChatMessage("Bo> " + std::string(100, 'c'), grey);
+        MessageLog::addUnknownMessage("Unknown server message :'XYZZY'", grey);
+        MessageLog::addOwnChatMessage("Me> " + std::string(100, 'o'), grey);
+        MessageLog::addNotice("Cy has joined the game.", grey, NOTICE_JOINED);
+        if (i % 7 == 0) {
+            MessageLog::promotePendingMessage();
+            MessageLog::addPlainMessage("more " + std::to_string(i));
+        }
+        ASSERT_LE(MessageLog::pendingCount(), MESSAGE_PENDING_LIMIT) << i;
+    }
+    testing::internal::CaptureStdout();
+    MessageLog::addPlainMessage("over");
+    EXPECT_NE(testing::internal::GetCapturedStdout().find("over"), std::string::npos);
 }
 
+using testsupport::FakeClock;
 using testsupport::LoggedMessage;
 using testsupport::takeMessages;
 
+const uint32_t RED = 0xfc0000ffu;
+const uint32_t GREEN = 0x3fef1fffu;
+
 // A few notices wait as they are; beyond them they are counted in one line, which
-// shows the counts reached when it is shown and keeps its place before later messages.
-TEST_F(MessageLogTest, NoticesBeyondAFewWaitingAreCountedInOneLine)
+// shows the counts reached when it is shown. A notice queued behind a count line
+// closes it: later notices start a new count line behind that notice, so that the
+// player reads the events in their order.
+TEST_F(MessageLogTest, NoticesBeyondAFewWaitingAreCountedInLinesThatKeepTheOrderOfEvents)
 {
-    const uint32_t red = 0xfc0000ffu;
-    MessageLog::addNotice("Ann has joined the game.", red, NOTICE_JOINED);
-    MessageLog::addNotice("Bo is already playing.", red, NOTICE_ALREADY_PLAYING);
-    MessageLog::addNotice("Ann has left the game.", red, NOTICE_LEFT);
-    for (int i = 0; i < 7; ++i)
-        MessageLog::addNotice("Cy has joined the game.", red, NOTICE_JOINED);
-    MessageLog::addChatMessage("Bo> hi", red);
-    for (int i = 0; i < 5; ++i)
-        MessageLog::addNotice("Cy has left the game.", red, NOTICE_LEFT);
-    MessageLog::addPlainMessage("At Sol you find 'Orb'!");
-    EXPECT_EQ(MessageLog::pendingCount(), NOTICES_WAITING_LIMIT + 3);
-    // Once the first notice is out of the way, the next one waits as itself again.
+    for (int i = 1; i <= 4; ++i)
+        MessageLog::addNotice("Captain " + std::to_string(i) + " has joined the game.", RED, NOTICE_JOINED);
     MessageLog::promotePendingMessage();
-    MessageLog::addNotice("Di is already playing.", red, NOTICE_ALREADY_PLAYING);
-    MessageLog::addNotice("Ed is already playing.", red, NOTICE_ALREADY_PLAYING);
-    EXPECT_EQ(MessageLog::lineText(0), "Ann has joined the game.");
+    EXPECT_EQ(MessageLog::lineText(0), "Captain 1 has joined the game.");
+    // One is out of the way: the next waits as itself again, behind the count line.
+    MessageLog::addNotice("Bob has joined the game.", RED, NOTICE_JOINED);
+    MessageLog::addNotice("Bob has left the game.", RED, NOTICE_LEFT);
     EXPECT_EQ(takeMessages(), (std::vector<LoggedMessage>{
-                                  {"Bo is already playing.", red},
-                                  {"Ann has left the game.", red},
-                                  {"Captains: 7 joined, 5 left, 1 already playing.", MESSAGE_COLOUR_SUMMARY},
-                                  {"Bo> hi", red},
-                                  {"At Sol you find 'Orb'!", MESSAGE_COLOUR_PLAIN},
-                                  {"Di is already playing.", red},
+                                  {"Captain 2 has joined the game.", RED},
+                                  {"Captain 3 has joined the game.", RED},
+                                  {"Captains: 1 joined.", MESSAGE_COLOUR_SUMMARY},
+                                  {"Bob has joined the game.", RED},
+                                  {"Captains: 1 left.", MESSAGE_COLOUR_SUMMARY},
                               }));
 
-    // A shown count line starts the counting afresh; clearing forgets the counts.
+    // Every kind is counted, the inactivity kicks of a new game among them; chat and
+    // the game's own messages between the notices leave the count open, and go ahead
+    // of the notices.
+    MessageLog::addNotice("Ann has joined the game.", RED, NOTICE_JOINED);
+    MessageLog::addNotice("Bo is already playing.", RED, NOTICE_ALREADY_PLAYING);
+    MessageLog::addNotice("Ann has left the game.", RED, NOTICE_LEFT);
+    for (int i = 0; i < 7; ++i)
+        MessageLog::addNotice("Cy has joined the game.", RED, NOTICE_JOINED);
+    MessageLog::addChatMessage("Bo> hi", RED);
+    for (int i = 0; i < 5; ++i)
+        MessageLog::addNotice("Cy has left the game.", RED, NOTICE_LEFT);
+    for (int i = 0; i < 12; ++i)
+        MessageLog::addNotice("Dee has been kicked for inactivity.", MESSAGE_COLOUR_STATUS, NOTICE_KICKED);
+    MessageLog::addNotice("Di is already playing.", RED, NOTICE_ALREADY_PLAYING);
+    MessageLog::addPlainMessage("At Sol you find 'Orb'!");
+    EXPECT_EQ(MessageLog::pendingCount(), NOTICES_WAITING_LIMIT + 1 + 1 + 1);
+    EXPECT_EQ(takeMessages(),
+              (std::vector<LoggedMessage>{
+                  {"At Sol you find 'Orb'!", MESSAGE_COLOUR_PLAIN},
+                  {"Bo> hi", RED},
+                  {"Ann has joined the game.", RED},
+                  {"Bo is already playing.", RED},
+                  {"Ann has left the game.", RED},
+                  {"Captains: 7 joined, 5 left, 1 already playing, 12 kicked for inactivity.", MESSAGE_COLOUR_SUMMARY},
+              }));
+
+    // A count line once taken is a plain line: what comes while its rest is shown
+    // starts a new count.
+    for (int i = 0; i < NOTICES_WAITING_LIMIT; ++i)
+        MessageLog::addNotice("Fay has left the game.", RED, NOTICE_LEFT);
+    for (int i = 0; i < 20; ++i) {
+        MessageLog::addNotice("Gus has joined the game.", RED, NOTICE_JOINED);
+        MessageLog::addNotice("Gus has left the game.", RED, NOTICE_LEFT);
+        MessageLog::addNotice("Gus is already playing.", RED, NOTICE_ALREADY_PLAYING);
+        MessageLog::addNotice("Gus has been kicked for inactivity.", RED, NOTICE_KICKED);
+    }
+    for (int i = 0; i < NOTICES_WAITING_LIMIT + 1; ++i)
+        MessageLog::promotePendingMessage();
+    EXPECT_EQ(MessageLog::lineText(MessageLog::lineCount() - 1), "Captains: 20 joined, 20 left, 20");
+    MessageLog::addNotice("Hal has joined the game.", RED, NOTICE_JOINED);
+    MessageLog::addNotice("Hal has left the game.", RED, NOTICE_LEFT);
+    EXPECT_EQ(takeMessages(), (std::vector<LoggedMessage>{
+                                  {"  already playing, 20 kicked for inactivity.", MESSAGE_COLOUR_SUMMARY},
+                                  {"Hal has joined the game.", RED},
+                                  {"Hal has left the game.", RED},
+                              }));
+
+    // Clearing forgets the counts.
     for (int i = 0; i < NOTICES_WAITING_LIMIT + 2; ++i)
-        MessageLog::addNotice("Fay has left the game.", red, NOTICE_LEFT);
-    std::vector<LoggedMessage> shown = takeMessages();
-    ASSERT_EQ(shown.size(), static_cast<std::size_t>(NOTICES_WAITING_LIMIT + 1));
-    EXPECT_EQ(shown.back(), (LoggedMessage{"Captains: 2 left.", MESSAGE_COLOUR_SUMMARY}));
-    for (int i = 0; i < NOTICES_WAITING_LIMIT + 2; ++i)
-        MessageLog::addNotice("Gus has joined the game.", red, NOTICE_JOINED);
+        MessageLog::addNotice("Ivy has joined the game.", RED, NOTICE_JOINED);
     MessageLog::clear();
-    MessageLog::addNotice("Hal has joined the game.", red, NOTICE_JOINED);
-    EXPECT_EQ(takeMessages(), (std::vector<LoggedMessage>{{"Hal has joined the game.", red}}));
+    MessageLog::addNotice("Jo has joined the game.", RED, NOTICE_JOINED);
+    EXPECT_EQ(takeMessages(), (std::vector<LoggedMessage>{{"Jo has joined the game.", RED}}));
 }
 
-// Chat beyond its limit is dropped and counted; the game's own messages wait on,
-// and neither notices nor chat push them out.
-TEST_F(MessageLogTest, ChatBeyondItsLimitIsDroppedAndCounted)
+// Chat is bounded by the time it takes to show: a message behind more lines than the
+// panel shows in CHAT_WAIT_LIMIT_MS is dropped at once, and one whose turn comes later
+// than that, the game's own messages having gone ahead, is dropped at its turn; each
+// is counted in its place. The game's own messages are never dropped; the notices
+// wait behind the chat; the unknown server lines are counted apart.
+TEST_F(MessageLogTest, ChatIsBoundedByTheTimeItTakesToShowAndCountedInMessages)
 {
-    const uint32_t green = 0x3fef1fffu;
-    for (int i = 0; i < CHAT_PENDING_LIMIT + 5; ++i)
-        MessageLog::addChatMessage("Bo> line " + std::to_string(i), green);
+    FakeClock clock;
+    for (int i = 0; i < CHAT_PENDING_MOST + 5; ++i)
+        MessageLog::addChatMessage("Bo> line " + std::to_string(i), GREEN);
     for (int i = 0; i < 50; ++i)
-        MessageLog::addNotice("Cy has joined the game.", green, NOTICE_JOINED);
+        MessageLog::addNotice("Cy has joined the game.", GREEN, NOTICE_JOINED);
     MessageLog::addMessage("Game will restart in 9 seconds.", MESSAGE_COLOUR_STATUS);
-    MessageLog::addChatMessage("Bo> too late", green);
-    EXPECT_EQ(MessageLog::pendingCount(), CHAT_PENDING_LIMIT + 1 + NOTICES_WAITING_LIMIT + 1 + 1);
+    MessageLog::addChatMessage("Bo> too late", GREEN);
+    EXPECT_EQ(MessageLog::pendingCount(), CHAT_PENDING_MOST + 1 + NOTICES_WAITING_LIMIT + 1 + 1);
+    for (int i = 0; i < 4; ++i)
+        MessageLog::promotePendingMessage();
+    EXPECT_EQ(MessageLog::lineText(0), "Game will restart in 9 seconds.");
+    EXPECT_EQ(MessageLog::lineText(3), "Bo> line 2");
+    // Room again for one: it waits behind the count, which then takes no more.
+    MessageLog::addChatMessage("Bo> after the count", GREEN);
+    MessageLog::addChatMessage("Bo> dropped again", GREEN);
+    std::vector<LoggedMessage> shown = takeMessages();
+    ASSERT_EQ(shown.size(), static_cast<std::size_t>(CHAT_PENDING_MOST - 3 + 3 + NOTICES_WAITING_LIMIT + 1));
+    EXPECT_EQ(shown[0], (LoggedMessage{"Bo> line 3", GREEN}));
+    EXPECT_EQ(shown[CHAT_PENDING_MOST - 4],
+              (LoggedMessage{"Bo> line " + std::to_string(CHAT_PENDING_MOST - 1), GREEN}));
+    EXPECT_EQ(shown[CHAT_PENDING_MOST - 3], (LoggedMessage{"Too much chat: 6 messages dropped.", MESSAGE_COLOUR_SUMMARY}));
+    EXPECT_EQ(shown[CHAT_PENDING_MOST - 2], (LoggedMessage{"Bo> after the count", GREEN}));
+    EXPECT_EQ(shown[CHAT_PENDING_MOST - 1], (LoggedMessage{"Too much chat: 1 message dropped.", MESSAGE_COLOUR_SUMMARY}));
+    EXPECT_EQ(shown[CHAT_PENDING_MOST], (LoggedMessage{"Cy has joined the game.", GREEN}));
+    EXPECT_EQ(shown.back(), (LoggedMessage{"Captains: 47 joined.", MESSAGE_COLOUR_SUMMARY}));
 
-    // Once a chat line is shown there is room for the next, behind what waits.
+    // The game's own messages go ahead of chat that came before them: at its turn it
+    // has waited too long, and goes with the count behind it.
+    MessageLog::addChatMessage("Bo> early", GREEN);
+    MessageLog::addChatMessage("Bo> second", GREEN);
+    MessageLog::addUnknownMessage("Unknown server message :'HELLO'", MESSAGE_COLOUR_UNKNOWN);
+    for (int i = 0; i < 25; ++i)
+        MessageLog::addPlainMessage("You have arrived at Star " + std::to_string(i) + ".");
+    MessageLog::addChatMessage("Bo> behind the game's own", GREEN);
+    clock.advance(CHAT_WAIT_LIMIT_MS + 1);
+    shown = takeMessages();
+    ASSERT_EQ(shown.size(), 27u);
+    EXPECT_EQ(shown[24], (LoggedMessage{"You have arrived at Star 24.", MESSAGE_COLOUR_PLAIN}));
+    EXPECT_EQ(shown[25], (LoggedMessage{"Too much chat: 3 messages dropped.", MESSAGE_COLOUR_SUMMARY}));
+    EXPECT_EQ(shown[26], (LoggedMessage{"Too many unknown server messages: 1 dropped.", MESSAGE_COLOUR_SUMMARY}));
+    MessageLog::addChatMessage("Bo> fresh", GREEN);
+    EXPECT_EQ(takeMessages(), (std::vector<LoggedMessage>{{"Bo> fresh", GREEN}}));
+}
+
+// The player's own line goes ahead of the others' chat and the notices, behind the
+// game's own messages and the rest of the message being wrapped, and is never dropped
+// however long it waits.
+TEST_F(MessageLogTest, ThePlayersOwnLineGoesAheadOfTheOthersAndIsNeverDropped)
+{
+    FakeClock clock;
+    MessageLog::addChatMessage("Bo> " + std::string(40, 'b'), GREEN);
     MessageLog::promotePendingMessage();
-    EXPECT_EQ(MessageLog::lineText(0), "Bo> line 0");
-    MessageLog::addChatMessage("Bo> back", green);
+    EXPECT_EQ(MessageLog::lineText(0), "Bo> " + std::string(29, 'b') + "-");
+    for (int i = 0; i < CHAT_PENDING_MOST + 3; ++i)
+        MessageLog::addChatMessage("Bo> line " + std::to_string(i), GREEN);
+    for (int i = 0; i < 5; ++i)
+        MessageLog::addNotice("Cy has left the game.", GREEN, NOTICE_LEFT);
+    MessageLog::addOwnChatMessage("Me> first", RED);
+    MessageLog::addMessage("You have arrived at Sol.", MESSAGE_COLOUR_PLAIN);
+    MessageLog::addOwnChatMessage("Me> second", RED);
+    clock.advance(CHAT_WAIT_LIMIT_MS + 1);
+    EXPECT_EQ(takeMessages(),
+              (std::vector<LoggedMessage>{
+                  // The rest of the long line, whose first line the panel already shows.
+                  {"  " + std::string(11, 'b'), GREEN},
+                  {"You have arrived at Sol.", MESSAGE_COLOUR_PLAIN},
+                  {"Me> first", RED},
+                  {"Me> second", RED},
+                  // Every other chat message waited too long.
+                  {"Too much chat: " + std::to_string(CHAT_PENDING_MOST + 3) + " messages dropped.", MESSAGE_COLOUR_SUMMARY},
+                  {"Cy has left the game.", GREEN},
+                  {"Cy has left the game.", GREEN},
+                  {"Cy has left the game.", GREEN},
+                  {"Captains: 2 left.", MESSAGE_COLOUR_SUMMARY},
+              }));
+
+    // Beyond what the player can have waiting, the own lines wait as the others' chat.
+    for (int i = 0; i < OWN_CHAT_PENDING_LIMIT + 2; ++i)
+        MessageLog::addOwnChatMessage("Me> " + std::to_string(i), RED);
+    MessageLog::addChatMessage("Bo> hi", GREEN);
+    clock.advance(CHAT_WAIT_LIMIT_MS + 1);
     const std::vector<LoggedMessage> shown = takeMessages();
-    ASSERT_EQ(shown.size(), static_cast<std::size_t>(CHAT_PENDING_LIMIT - 1 + 1 + NOTICES_WAITING_LIMIT + 3));
-    EXPECT_EQ(shown[0], (LoggedMessage{"Bo> line 1", green}));
-    EXPECT_EQ(shown[CHAT_PENDING_LIMIT - 2], (LoggedMessage{"Bo> line 11", green}));
-    EXPECT_EQ(shown[CHAT_PENDING_LIMIT - 1], (LoggedMessage{"Too much chat: 6 lines dropped.", MESSAGE_COLOUR_SUMMARY}));
-    EXPECT_EQ(shown[CHAT_PENDING_LIMIT + NOTICES_WAITING_LIMIT],
-              (LoggedMessage{"Captains: 47 joined.", MESSAGE_COLOUR_SUMMARY}));
-    EXPECT_EQ(shown[shown.size() - 2], (LoggedMessage{"Game will restart in 9 seconds.", MESSAGE_COLOUR_STATUS}));
-    EXPECT_EQ(shown.back(), (LoggedMessage{"Bo> back", green}));
+    ASSERT_EQ(shown.size(), static_cast<std::size_t>(OWN_CHAT_PENDING_LIMIT + 1));
+    EXPECT_EQ(shown[OWN_CHAT_PENDING_LIMIT - 1], (LoggedMessage{"Me> " + std::to_string(OWN_CHAT_PENDING_LIMIT - 1), RED}));
+    EXPECT_EQ(shown.back(), (LoggedMessage{"Too much chat: 3 messages dropped.", MESSAGE_COLOUR_SUMMARY}));
 }
 
 uint32_t g_fakeTicks = 0;
