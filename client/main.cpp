@@ -1,8 +1,5 @@
 // Program entry: the dedicated server with "--server" as first argument (its options
 // after it), else the client.
-#include <cstdio>
-#include <string>
-
 #include "client/app.h"
 #include "net/server.h"
 
@@ -10,11 +7,8 @@ int main(int argc, char** argv)
 {
     if (isServerArgument(argc, argv)) {
         AddressLimits limits;
-        std::string error;
-        if (!parseServerOptions(argc, argv, limits, error)) {
-            std::fprintf(stderr, "quorvex: %s\n%s\n", error.c_str(), serverUsageText().c_str());
+        if (!readServerOptions(argc, argv, limits))
             return 2;
-        }
         runServer(limits);
         return 0;
     }

@@ -1,7 +1,7 @@
 // Fuzzes the dedicated server's handling of received lines, without sockets. The
 // input is a series of lines; the first byte of each picks the sending connection
-// (0xff starts a new game instead, which runs the inactivity kicks), the rest is the
-// line as it arrived. After every step the server's invariants must hold, and every
+// (0xff starts a new game instead, which runs the inactivity kicks; 0xfe has every
+// connection flush a chunk, as a pass does), the rest is the line as it arrived. After every step the server's invariants must hold, and every
 // line the step wrote to the log must be one printable record.
 #include <cstdint>
 #include <cstdlib>
@@ -21,6 +21,7 @@ namespace {
 
 const size_t FUZZ_CONNECTIONS = 4;
 const unsigned char NEW_GAME_SELECTOR = 0xff;
+const unsigned char FLUSH_SELECTOR = 0xfe;
 
 // The clock stands still, so that what the rate limits let through depends on the
 // input alone.
@@ -54,17 +55,24 @@ void checkInvariants(GameServer& server)
             check(names.insert(connection.name()).second);
         const std::string& out = connection.outBuffer();
         check(out.empty() || out.back() == '\n');
+        // A held place is at a line's end.
+        const size_t sendable = connection.sendableBytes();
+        check(sendable <= out.size() && (sendable == 0 || out[sendable - 1] == '\n'));
         size_t start = 0;
         for (size_t end = out.find('\n'); end != std::string::npos; end = out.find('\n', start)) {
             check(end - start <= MAX_RELAYED_LINE);
             start = end + 1;
         }
     }
-    check(server.plunderList().size() <= PLUNDER_LIST_MAX_STARS);
-    // The prize's star is never taken as a plunder: that would let nobody win.
+    check(server.plunderList().size() <= PLUNDER_GAME_MAX_STARS);
+    // The prize's star is never taken as a plunder: that would let nobody win. Each star
+    // is kept once.
     const std::string prize = std::to_string(getPrizeStar().id());
-    for (const std::string& star : server.plunderList())
+    std::set<std::string> kept;
+    for (const std::string& star : server.plunderList()) {
         check(star != prize);
+        check(kept.insert(star).second);
+    }
 }
 
 }  // namespace
@@ -101,6 +109,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         bool logs = true;
         if (selector == NEW_GAME_SELECTOR) {
             server.startNewGame();
+        } else if (selector == FLUSH_SELECTOR) {
+            // Without a socket a flush reports false, but takes its chunk all the same.
+            for (size_t i = 0; i < server.connectionCount(); ++i)
+                server.connection(i).flush();
+            logs = false;
         } else {
             size_t before = server.connectionCount();
             std::string received = line.substr(1);

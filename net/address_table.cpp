@@ -2,10 +2,16 @@
 
 #include <algorithm>
 
+#include "world/util/clock.h"
+
 namespace {
 
 // Whole seconds, rounded up, of a wait in milliseconds: at least 1.
 uint32_t waitSeconds(uint32_t ms) { return std::max<uint32_t>(1, (ms + 999) / 1000); }
+
+// How often the join credits take in what they have refilled: far more often than the
+// 32-bit ticks wrap (49 days), at a cost of one walk of the table an hour.
+const uint32_t CREDIT_SETTLE_INTERVAL_MS = 3600 * 1000;
 
 }  // namespace
 
@@ -35,7 +41,17 @@ AddressTable::Entry::Entry(const AddressLimits& limits)
 {
 }
 
-AddressTable::AddressTable(const AddressLimits& limits) : m_limits(limits) {}
+AddressTable::AddressTable(const AddressLimits& limits) : m_limits(limits), m_settledTicks(currentTicks()) {}
+
+void AddressTable::settleCredits()
+{
+    const uint32_t now = currentTicks();
+    if (now - m_settledTicks < CREDIT_SETTLE_INTERVAL_MS)
+        return;
+    m_settledTicks = now;
+    for (auto& item : m_entries)
+        item.second.joinCredit.settle();
+}
 
 bool AddressTable::idle(const Entry& entry) const
 {
@@ -120,7 +136,7 @@ void AddressTable::noteJoined(uint32_t host)
     address.mostJoined = std::max(address.mostJoined, address.joined);
 }
 
-size_t AddressTable::plunderShare(uint32_t host) const
+size_t AddressTable::gamePlunderLimit(uint32_t host) const
 {
     if (m_limits.plundersPerCaptain <= 0)
         return 0;
@@ -132,9 +148,9 @@ size_t AddressTable::plunderShare(uint32_t host) const
 
 bool AddressTable::admitPlunder(uint32_t host)
 {
-    const size_t share = plunderShare(host);
+    const size_t limit = gamePlunderLimit(host);
     Entry& address = entry(host);
-    if (share > 0 && address.plunders >= share)
+    if (limit > 0 && address.plunders >= limit)
         return false;
     ++address.plunders;
     return true;

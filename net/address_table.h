@@ -6,7 +6,7 @@
 //
 // Per address: the connections open at once; a join credit, taken by every
 // connection the server takes in (a refused one takes none) and refilled at a rate;
-// the plunders kept or relayed in the current game, a share for each captain the
+// the plunders kept and relayed in the current game, so many for each captain the
 // address has had joined at once in it; and a bound on the log records about its
 // connections (AddressRecordLimit), since every churned connection is a new link with
 // a fresh limit of its own. Every limit is set by AddressLimits, 0 turning it off.
@@ -79,7 +79,6 @@ class AddressTable {
 public:
     explicit AddressTable(const AddressLimits& limits = AddressLimits());
 
-    const AddressLimits& limits() const { return m_limits; }
     // A connection from the address arrives: admitted within both the connections at
     // once and the join credit (then counted as open, and a credit taken), else refused
     // with the reasons.
@@ -91,14 +90,19 @@ public:
     void removeConnection(uint32_t host, bool joined);
     // A connection from the address has joined.
     void noteJoined(uint32_t host);
-    // Whether a plunder of the address fits within its share of this game (it is then
-    // counted).
+    // Whether a plunder of the address fits within its plunders of this game (it is
+    // then counted).
     bool admitPlunder(uint32_t host);
-    // The address's share of plunders in this game: 0 when there is no limit.
-    size_t plunderShare(uint32_t host) const;
+    // How many plunders the address may have in this game (plundersPerCaptain for each
+    // captain it has had joined at once): 0 when there is no limit.
+    size_t gamePlunderLimit(uint32_t host) const;
     // A new game: every plunder count starts again, each address's captains joined at
     // once from those joined now, and entries with nothing left to remember go.
     void newGame();
+    // Called every pass: about once an hour of ticks, every join credit takes in what it
+    // has refilled, so that a credit that refills for longer than the ticks take to
+    // wrap (a burst of 1,000 at one a day) is measured right.
+    void settleCredits();
     // The rate limit of the records about the address's connections.
     std::shared_ptr<AddressRecordLimit> recordLimit(uint32_t host);
     // Calls `write` with the address, the id last recorded and the count, for every
@@ -138,4 +142,5 @@ private:
     AddressLimits m_limits;
     std::unordered_map<uint32_t, Entry> m_entries;
     uint64_t m_uses = 0;
+    uint32_t m_settledTicks;
 };

@@ -120,6 +120,19 @@ void Connection::closeAfterSending()
     m_shared->releaseId();
 }
 
+void Connection::lingerAfterSending()
+{
+    writePendingSummaries();
+    if (m_shared->link)
+        m_shared->link->lingerAfterSending();
+    m_shared->releaseId();
+}
+
+SendLink::LingerState Connection::discardUntilPeerEnds()
+{
+    return m_shared->link ? m_shared->link->discardReceived() : SendLink::LINGER_ENDED;
+}
+
 void Connection::closeSocket()
 {
     writePendingSummaries();
@@ -235,19 +248,85 @@ void Connection::queueLatestLine(int32_t source, const std::string& line)
         return;
     }
     // The lines behind the waiting one move by the change in its length.
+    const int64_t oldEnd = m_latestLines[index].end;
+    const size_t oldBytes = m_latestLines[index].bytes;
+    const int64_t shift = static_cast<int64_t>(whole.size()) - static_cast<int64_t>(oldBytes);
+    shiftTracked(oldEnd, shift);
+    const size_t start = static_cast<size_t>(oldEnd - m_bufferStart) - oldBytes;
+    m_outBuffer.replace(start, oldBytes, whole);
     LatestLine& waiting = m_latestLines[index];
-    const int64_t oldEnd = waiting.end;
-    const int64_t shift = static_cast<int64_t>(whole.size()) - static_cast<int64_t>(waiting.bytes);
-    for (auto behind = m_sourcedLines.rbegin(); behind != m_sourcedLines.rend() && behind->end > oldEnd; ++behind)
-        behind->end += shift;
-    for (LatestLine& other : m_latestLines) {
-        if (other.end > oldEnd)
-            other.end += shift;
-    }
-    const size_t start = static_cast<size_t>(oldEnd - m_bufferStart) - waiting.bytes;
-    m_outBuffer.replace(start, waiting.bytes, whole);
     waiting.end = oldEnd + shift;
     waiting.bytes = whole.size();
+}
+
+void Connection::shiftTracked(int64_t at, int64_t by)
+{
+    for (auto behind = m_sourcedLines.rbegin(); behind != m_sourcedLines.rend() && behind->end > at; ++behind)
+        behind->end += by;
+    for (LatestLine& line : m_latestLines) {
+        if (line.end > at)
+            line.end += by;
+    }
+    if (m_listOpen && m_listEnd > at)
+        m_listEnd += by;
+    if (m_holding && m_holdEnd >= at)
+        m_holdEnd += by;
+}
+
+void Connection::queueListItem(const std::string& command, const std::string& item, size_t maxItems)
+{
+    const std::string line = command + " " + item;
+    if (!acceptsOutgoing(line))
+        return;
+    if (m_listOpen && m_listCommand == command && m_listItems < maxItems &&
+        m_listBytes + 1 + item.size() <= static_cast<size_t>(NET_SEND_CHUNK)) {
+        // Before the list line's "\n": the line, and whatever follows it, grows.
+        const int64_t at = m_listEnd - 1;
+        m_outBuffer.insert(static_cast<size_t>(at - m_bufferStart), " " + item);
+        shiftTracked(at, static_cast<int64_t>(item.size() + 1));
+        m_listBytes += item.size() + 1;
+        ++m_listItems;
+        return;
+    }
+    m_outBuffer += line;
+    m_outBuffer += '\n';
+    m_listOpen = true;
+    m_listEnd = m_bufferStart + static_cast<int64_t>(m_outBuffer.size());
+    m_listBytes = line.size() + 1;
+    m_listItems = 1;
+    m_listCommand = command;
+}
+
+void Connection::closeList() { m_listOpen = false; }
+
+void Connection::holdPlace()
+{
+    if (m_holding)
+        return;
+    m_holding = true;
+    m_holdEnd = m_bufferStart + static_cast<int64_t>(m_outBuffer.size());
+}
+
+void Connection::insertAtHold(const std::string& command, const std::string& payload)
+{
+    if (!m_holding) {
+        queueCommand(command, payload);
+        return;
+    }
+    const std::string line = command + " " + payload;
+    if (!acceptsOutgoing(line))
+        return;
+    const std::string whole = line + '\n';
+    const int64_t at = m_holdEnd;
+    m_outBuffer.insert(static_cast<size_t>(at - m_bufferStart), whole);
+    shiftTracked(at, static_cast<int64_t>(whole.size()));
+}
+
+void Connection::releaseHold() { m_holding = false; }
+
+size_t Connection::sendableBytes() const
+{
+    return m_holding ? static_cast<size_t>(m_holdEnd - m_bufferStart) : m_outBuffer.size();
 }
 
 void Connection::queueCommandFrom(int32_t source, const std::string& command, const std::string& payload)
@@ -351,6 +430,10 @@ void Connection::removeQueuedRanges(const std::vector<std::pair<int64_t, size_t>
         line.end -= removedBefore(line.end);
     for (LatestLine& line : m_latestLines)
         line.end -= removedBefore(line.end);
+    if (m_listOpen)
+        m_listEnd -= removedBefore(m_listEnd);
+    if (m_holding)
+        m_holdEnd -= removedBefore(m_holdEnd);
 }
 
 void Connection::takeSourcedBytes(size_t bytes)
@@ -360,6 +443,8 @@ void Connection::takeSourcedBytes(size_t bytes)
     m_latestLines.erase(std::remove_if(m_latestLines.begin(), m_latestLines.end(),
                                        [taken](const LatestLine& line) { return line.end <= taken; }),
                         m_latestLines.end());
+    if (m_listOpen && m_listEnd <= taken)
+        m_listOpen = false;
     while (!m_sourcedLines.empty() && m_sourcedLines.front().end <= m_bufferStart) {
         const SourcedLine line = m_sourcedLines.front();
         m_sourcedLines.pop_front();
@@ -379,6 +464,8 @@ void Connection::clearSources()
     m_sourcedLines.clear();
     m_sourceBytes.clear();
     m_latestLines.clear();
+    m_listOpen = false;
+    m_holding = false;
 }
 
 void Connection::keepAlive(KeepAlivePlacement placement)
@@ -394,6 +481,8 @@ void Connection::keepAlive(KeepAlivePlacement placement)
 
 size_t Connection::pendingSendBytes() const { return m_shared->link ? m_shared->link->pendingBytes() : 0; }
 
+uint64_t Connection::bytesTakenByPeer() const { return m_shared->link ? m_shared->link->bytesTakenByPeer() : 0; }
+
 bool Connection::sendInProgress() const { return m_shared->link && m_shared->link->sendInProgress(); }
 
 bool Connection::flush()
@@ -407,9 +496,17 @@ bool Connection::flush()
         m_aheadBytes = 0;
         return false;
     }
+    const size_t sendable = sendableBytes();
+    if (sendable == 0)
+        return true;
     std::string chunk;
-    if (m_outBuffer.size() <= static_cast<size_t>(NET_SEND_CHUNK)) {
+    if (sendable == m_outBuffer.size() && sendable <= static_cast<size_t>(NET_SEND_CHUNK)) {
         chunk.swap(m_outBuffer);
+    } else if (sendable <= static_cast<size_t>(NET_SEND_CHUNK)) {
+        // Everything before the held place: whole lines, since lines are only ever
+        // inserted and queued whole.
+        chunk = m_outBuffer.substr(0, sendable);
+        m_outBuffer.erase(0, sendable);
     } else {
         size_t last = m_outBuffer.rfind('\n', NET_SEND_CHUNK - 1);
         if (last == std::string::npos)
@@ -421,7 +518,20 @@ bool Connection::flush()
     // chunk) are all in it, and each latest line is in it or still waits whole.
     m_aheadBytes = 0;
     takeSourcedBytes(chunk.size());
+    m_flushedBytes += chunk.size();
     return sendRaw(chunk);
+}
+
+bool Connection::flushWhileLinkTakes(size_t linkWaitingMax)
+{
+    if (!flush())
+        return false;
+    while (sendableBytes() > 0 && m_shared->link &&
+           m_shared->link->pendingBytes() + m_shared->link->unacknowledgedBytes() < linkWaitingMax) {
+        if (!flush())
+            return false;
+    }
+    return true;
 }
 
 bool Connection::sendRaw(const std::string& chunk)

@@ -4,11 +4,16 @@
 // Tick stamps let the owner send keep-alive pings and give silent peers up; a receive
 // that finds the stream ended or reset tells the owner that the peer has closed it.
 //
-// Two kinds of line keep their place apart from the order of the rest: keep-alive
+// Three kinds of line keep their place apart from the order of the rest: keep-alive
 // lines queued ahead go out with the next flush, before what already waits (at most
-// one of each text waits so), and a line queued as the latest of its kind (the
+// one of each text waits so); a line queued as the latest of its kind (the
 // connection's own, or one source's: a relayed ship report) waits at most once, a
-// newer one taking its place. The other lines leave in the order queued.
+// newer one taking its place; and list items (plundered stars) join the waiting list
+// line of their command while it has room. The other lines leave in the order queued.
+// An owner may hold a place in the out-buffer: the flushes stop there, the lines it
+// inserts at the held place follow each other in order, and everything queued
+// meanwhile waits behind them until the hold is released (a long reply that is
+// written as it leaves).
 // A line may be queued on behalf of another connection (a relay, queueCommandFrom):
 // the connection then knows how many bytes each source still has waiting in its
 // out-buffer, so that an owner can bound what one source adds to it.
@@ -71,13 +76,22 @@ public:
     // the chunks already flushed have gone out. Its id is then free again.
     ~Connection() = default;
 
-    // Each of the three closes first writes the summaries still held back
+    // Each of the closes first writes the summaries still held back
     // (writePendingSummaries), while the link still names its peer.
     // Closes the socket (waiting chunks are dropped) and frees the id.
     void close();
     // Frees the id at once but lets the chunks already flushed go out before the socket
     // is closed (a refusal or a kick whose last lines must arrive).
     void closeAfterSending();
+    // As closeAfterSending, the id freed at once, but the link then lingers: shut down
+    // for writing once the flushed chunks have gone out, so that the peer reads them and
+    // an end of stream, and kept for reading (discardUntilPeerEnds) until close().
+    void lingerAfterSending();
+    // After lingerAfterSending: once the flushed chunks have gone out, reads and
+    // discards what the peer has sent, without waiting; where the link is
+    // (SendLink::LingerState: LINGER_ENDED once nothing more can come, the peer having
+    // ended its side or the socket gone, so that close() sends the peer no reset).
+    SendLink::LingerState discardUntilPeerEnds();
     // Closes the socket and drops waiting chunks but keeps the id (the client's
     // disconnect, which replaces the whole connection right after).
     void closeSocket();
@@ -125,6 +139,31 @@ public:
     // Its bytes are not counted as the source's (waitingBytesFrom). Source -1 queues
     // it as queueCommand does.
     void queueLatestFrom(int32_t source, const std::string& command, const std::string& payload);
+    // `item` as one more item of the waiting list line of the command (one queued this
+    // way that holds fewer than `maxItems` items and still fits a chunk with it; items
+    // are joined by single blanks), else as the first item of a new list line at the
+    // end. An item may thus leave ahead of lines queued before it: for lines whose order
+    // among the others does not matter. Not counted as any source's; refused as
+    // queueLine refuses.
+    void queueListItem(const std::string& command, const std::string& item, size_t maxItems);
+    // The waiting list line takes no more items: what is queued from now on must not go
+    // ahead of the lines queued next (a new game's setup).
+    void closeList();
+
+    // Holds a place at the end of the out-buffer: from now on a flush sends only the
+    // bytes before it, lines inserted with insertAtHold go there, one behind the other,
+    // and every other line is queued behind them. Nothing while a place is held.
+    void holdPlace();
+    // command, blank, payload and "\n" at the held place, behind the lines inserted
+    // there before; refused as queueLine refuses. Queued at the end when no place is
+    // held.
+    void insertAtHold(const std::string& command, const std::string& payload);
+    // Lets the flushes go on past the held place.
+    void releaseHold();
+    bool holdingPlace() const { return m_holding; }
+    // Bytes a flush may send now: those before the held place, or the whole out-buffer.
+    size_t sendableBytes() const;
+
     // queueCommand on behalf of the connection with id `source` (a relayed line): its
     // bytes count as that source's until a flush takes them. Source -1 (a connection
     // without a socket) is not counted.
@@ -149,6 +188,17 @@ public:
     // are waiting (the buffer is dropped: the peer stopped reading), and when the first
     // line does not fit into one chunk (the buffer stays; queueLine lets no such line in).
     bool flush();
+    // Flushes chunk after chunk, at least one as flush does, and more while fewer than
+    // `linkWaitingMax` bytes wait between here and the peer's side (flushed and not yet
+    // sent, or sent and not yet acknowledged): a peer that reads fast takes a long
+    // out-buffer in a few passes, one that reads slowly is not sent more than it takes,
+    // and a line queued ahead never waits behind much. The chunks still leave one at a
+    // time, in order. False as flush.
+    bool flushWhileLinkTakes(size_t linkWaitingMax);
+    // Bytes the flushes have taken from the out-buffer since the connection was made.
+    uint64_t flushedBytes() const { return m_flushedBytes; }
+    // Bytes of the flushed chunks the peer's side has taken (SendLink::bytesTakenByPeer).
+    uint64_t bytesTakenByPeer() const;
     // Scrambles a chunk and hands it to the link's sender; false without a socket.
     bool sendRaw(const std::string& chunk);
 
@@ -224,6 +274,10 @@ private:
     size_t latestIndex(int32_t source) const;
     // Queues the line as the source's latest (OWN_LATEST: the connection's own).
     void queueLatestLine(int32_t source, const std::string& line);
+    // Bytes were inserted (`by` > 0) or taken out (`by` < 0) of the stream right after
+    // stream position `at`: every tracked line that ends after it, and the held place
+    // when it is at or after it, moves by that much.
+    void shiftTracked(int64_t at, int64_t by);
     // Takes the ranges (by stream end and length, in stream order) out of the
     // out-buffer, moving the lines behind them up.
     void removeQueuedRanges(const std::vector<std::pair<int64_t, size_t>>& ranges);
@@ -256,6 +310,17 @@ private:
     // The stream position of the out-buffer's first byte; lines queued ahead move it
     // back by their size, so that the positions of the lines behind them stay.
     int64_t m_bufferStart = 0;
+    // The waiting list line, by its stream end, length with "\n", items and command;
+    // m_listOpen is false when none takes items.
+    bool m_listOpen = false;
+    int64_t m_listEnd = 0;
+    size_t m_listBytes = 0;
+    size_t m_listItems = 0;
+    std::string m_listCommand;
+    // The held place, as a stream position (holdPlace).
+    bool m_holding = false;
+    int64_t m_holdEnd = 0;
+    uint64_t m_flushedBytes = 0;
     std::deque<SourcedLine> m_sourcedLines;
     // Waiting bytes per source with lines in the out-buffer.
     std::vector<std::pair<int32_t, size_t>> m_sourceBytes;

@@ -3,6 +3,8 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <pthread.h>
+#include <linux/sockios.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 
 #include <atomic>
@@ -29,6 +31,10 @@ using SteadyClock = std::chrono::steady_clock;
 
 const char* const NULL_SOCKET_WARNING = "WARNING!! Socket became null before message could be sent";
 
+// Reads of at most 4 KB that one look at a lingering link makes: a peer that keeps
+// sending cannot hold its reader for long.
+const int LINGER_READS_PER_CALL = 4;
+
 // A sender thread sends on sockets whose peer may be gone; whatever the process-wide
 // disposition is at that moment (the networking library restores the default when it
 // shuts down), a broken pipe must not end the process from this thread.
@@ -41,12 +47,13 @@ void blockBrokenPipeInThisThread()
 }
 
 // Sends one chunk with one blocking send, or reports that there is no socket for it;
-// reports a short send and one that took longer than SLOW_SEND_WARNING_MS.
-void sendChunk(SendLink& link, TCPsocket socket, const std::string& text)
+// reports a short send and one that took longer than SLOW_SEND_WARNING_MS. The bytes
+// the send took (0 without a socket).
+int sendChunk(SendLink& link, TCPsocket socket, const std::string& text)
 {
     if (!socket) {
         link.warn(NULL_SOCKET_WARNING);
-        return;
+        return 0;
     }
     uint32_t start = currentTicks();
     int length = static_cast<int>(text.size());
@@ -57,6 +64,7 @@ void sendChunk(SendLink& link, TCPsocket socket, const std::string& text)
     int32_t elapsed = static_cast<int32_t>(currentTicks() - start);
     if (elapsed > SLOW_SEND_WARNING_MS)
         link.warn("WARNING!! Excessive time sending message time = " + std::to_string(elapsed) + "ms");
+    return result > 0 ? result : 0;
 }
 
 // The networking library offers no call for a socket's descriptor; it keeps it right
@@ -313,8 +321,8 @@ private:
 };
 
 SendLink::SendLink(TCPsocket socket)
-    : m_socket(socket), m_open(socket != nullptr), m_closeWhenDrained(false), m_scheduled(false),
-      m_sending(false), m_pendingBytes(0)
+    : m_socket(socket), m_open(socket != nullptr), m_closeWhenDrained(false), m_lingering(false),
+      m_scheduled(false), m_sending(false), m_pendingBytes(0)
 {
     if (m_open)
         SenderPool::instance().linkOpened();
@@ -355,6 +363,28 @@ bool SendLink::sendInProgress() const
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     return m_sending;
+}
+
+size_t SendLink::unacknowledgedBytes() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return unacknowledgedBytesLocked();
+}
+
+size_t SendLink::unacknowledgedBytesLocked() const
+{
+    const int fd = m_socket ? descriptorOf(m_socket) : -1;
+    int queued = 0;
+    if (fd < 0 || ioctl(fd, SIOCOUTQ, &queued) != 0 || queued < 0)
+        return 0;
+    return static_cast<size_t>(queued);
+}
+
+uint64_t SendLink::bytesTakenByPeer() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    const size_t unacknowledged = unacknowledgedBytesLocked();
+    return m_bytesSent > unacknowledged ? m_bytesSent - unacknowledged : 0;
 }
 
 void SendLink::closeSocketLocked()
@@ -402,22 +432,60 @@ void SendLink::close()
         SenderPool::instance().linkClosed();
 }
 
-void SendLink::closeAfterSending()
+void SendLink::closeAfterSending() { endAfterSending(false); }
+
+void SendLink::lingerAfterSending() { endAfterSending(true); }
+
+void SendLink::endAfterSending(bool linger)
 {
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         if (!m_open)
             return;
         m_open = false;
+        m_lingering = linger;
         if (m_sending || !m_queue.empty()) {
             m_closeWhenDrained = true;
             // The flushed chunks may wait for a peer that never reads them.
             limitUntakenBytesLocked();
+        } else if (linger) {
+            shutDownForWritingLocked();
         } else {
             closeSocketLocked();
         }
     }
     SenderPool::instance().linkClosed();
+}
+
+void SendLink::shutDownForWritingLocked()
+{
+    if (!m_socket)
+        return;
+    const int fd = descriptorOf(m_socket);
+    if (fd < 0 || ::shutdown(fd, SHUT_WR) != 0)
+        closeSocketLocked();
+}
+
+SendLink::LingerState SendLink::discardReceived()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (!m_socket)
+        return LINGER_ENDED;
+    if (m_sending || !m_queue.empty() || m_closeWhenDrained)
+        return LINGER_SENDING;
+    // No longer connected to its peer (both sides have ended, or a reset came).
+    const int fd = descriptorOf(m_socket);
+    if (fd < 0)
+        return LINGER_ENDED;
+    char buffer[4096];
+    for (int reads = 0; reads < LINGER_READS_PER_CALL; ++reads) {
+        const ssize_t got = ::recv(fd, buffer, sizeof(buffer), MSG_DONTWAIT);
+        if (got == 0)
+            return LINGER_ENDED;
+        if (got < 0)
+            return errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR ? LINGER_OPEN : LINGER_ENDED;
+    }
+    return LINGER_OPEN;
 }
 
 void SendLink::setWarningWriter(SendWarningWriter writer)
@@ -512,19 +580,24 @@ bool SendLink::serveOneChunk()
         m_sending = socket != nullptr;
         m_sendStarted = SteadyClock::now();
     }
-    sendChunk(*this, socket, envelope->text);
+    const int sent = sendChunk(*this, socket, envelope->text);
     size_t bytes = envelope->text.size();
     delete envelope;
     bool more = false;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_pendingBytes -= bytes;
+        m_bytesSent += static_cast<uint64_t>(sent);
         m_sending = false;
         more = !m_queue.empty();
         if (!m_open && (!m_closeWhenDrained || !more)) {
-            // Closed while the chunk was in hand, or closed after sending and now drained.
+            // Closed while the chunk was in hand, or closed after sending and now drained
+            // (a lingering link is then shut down for writing only).
+            if (m_closeWhenDrained && m_lingering)
+                shutDownForWritingLocked();
+            else
+                closeSocketLocked();
             m_closeWhenDrained = false;
-            closeSocketLocked();
         }
     }
     // Counted as done only now that its socket is closed if it had to be.

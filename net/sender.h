@@ -8,7 +8,10 @@
 // closes the socket when its send returns. So a socket is never closed under a send,
 // and a chunk never leaves on a socket that a close (or a later connection given the
 // same id) has taken over. A closed link drops its waiting chunks with the null-socket
-// warning; closeAfterSending lets the flushed ones go out first. Neither way does a
+// warning; closeAfterSending lets the flushed ones go out first, and lingerAfterSending
+// then only shuts the socket down for writing and keeps it for reading until the owner
+// closes it (a socket closed with the peer's bytes unread sends a reset, which may
+// cost the peer the last lines before it reads them). Neither way does a
 // send to a peer that never reads outlive the close, holding a thread and a socket
 // for good: a close ends one already past SEND_STALL_MS by shutting the socket down,
 // and otherwise the peer gets CLOSED_SEND_TIMEOUT_MS to take the bytes sent to it
@@ -102,6 +105,13 @@ public:
     // until it has done with it: a close meanwhile no longer drops that chunk as a
     // waiting one (it ends the send only once the send has stalled).
     bool sendInProgress() const;
+    // Bytes sent that the peer's side has not acknowledged yet, as the kernel holds them
+    // (0 when the socket cannot tell, or has gone).
+    size_t unacknowledgedBytes() const;
+    // Bytes of this link's chunks that the peer's side has taken: sent, and
+    // acknowledged. It rises while the peer reads (its receive window stays shut while
+    // it does not), so that an owner can tell a slow reader from one that reads nothing.
+    uint64_t bytesTakenByPeer() const;
 
     // Closes now: waiting chunks are dropped with the null-socket warning; the socket is
     // closed at once, or right after the send in progress ends (which a peer that
@@ -110,6 +120,17 @@ public:
     // Takes no further chunks, lets the ones already flushed go out (unless the peer
     // leaves them untaken, see above), then closes.
     void closeAfterSending();
+    // As closeAfterSending, but once the flushed chunks have gone out the socket is
+    // shut down for writing only: the peer reads them and then an end of stream, and
+    // what it still sends is read (discardReceived) until close() ends the link.
+    void lingerAfterSending();
+    // Where a lingering link is: its flushed chunks still going out; shut down for
+    // writing, the peer's side still open; or nothing more can come (the peer's end of
+    // stream or reset, or no socket any more), so that close() now sends no reset.
+    enum LingerState { LINGER_SENDING, LINGER_OPEN, LINGER_ENDED };
+    // After lingerAfterSending, on the owner's thread: reads and discards what the peer
+    // has sent, without waiting, once the chunks have gone out; where the link is.
+    LingerState discardReceived();
 
     // Rate-limited warnings through the writer from now on; null: plain lines.
     void setWarningWriter(SendWarningWriter writer);
@@ -136,6 +157,12 @@ private:
     // with the pool, else the link is handed over again by its next flush.
     bool keepScheduled();
     void closeSocketLocked();
+    size_t unacknowledgedBytesLocked() const;
+    // closeAfterSending, lingering (lingerAfterSending) or not.
+    void endAfterSending(bool linger);
+    // The lingering link's last chunk has gone out: shut down for writing (closed when
+    // the peer has gone already).
+    void shutDownForWritingLocked();
     // Writes the count of held-back warnings: those whose second is over, or all.
     void writeWarningSummary(bool pendingToo);
     // close() with a send in progress: ends it if it has stalled, else bounds how long
@@ -148,6 +175,8 @@ private:
     TCPsocket m_socket;
     bool m_open;
     bool m_closeWhenDrained;
+    // Once drained, shut down for writing and kept for reading (lingerAfterSending).
+    bool m_lingering;
     // Handed to the pool: waiting in its queue of links, or being served.
     bool m_scheduled;
     // A sender thread holds a chunk and the socket to send it on: the socket is its
@@ -155,6 +184,8 @@ private:
     bool m_sending;
     std::chrono::steady_clock::time_point m_sendStarted;
     size_t m_pendingBytes;
+    // Bytes the sends have taken, since the link was made.
+    uint64_t m_bytesSent = 0;
     std::deque<NetworkEnvelope*> m_queue;
 
     // The warnings' writer and rate limit, apart from m_mutex: a warning is written

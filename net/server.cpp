@@ -1,7 +1,14 @@
 #include "net/server.h"
 
+#include <dirent.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+
+#include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <thread>
 
@@ -26,6 +33,36 @@ uint32_t steadyServerTicks()
 }
 
 void threadSleepMs(uint32_t ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
+// This process' listening TCP socket on the port, found by the system's calls alone
+// (the network library tells no descriptor): among the open descriptors, the socket
+// that accepts connections and is bound to that port. -1 when there is none.
+int listeningDescriptor(uint16_t port)
+{
+    DIR* descriptors = opendir("/proc/self/fd");
+    if (!descriptors)
+        return -1;
+    int found = -1;
+    while (const dirent* entry = readdir(descriptors)) {
+        char* end = nullptr;
+        const long fd = std::strtol(entry->d_name, &end, 10);
+        if (end == entry->d_name || *end != '\0' || fd == dirfd(descriptors))
+            continue;
+        int accepting = 0;
+        socklen_t size = sizeof(accepting);
+        if (getsockopt(static_cast<int>(fd), SOL_SOCKET, SO_ACCEPTCONN, &accepting, &size) != 0 || !accepting)
+            continue;
+        sockaddr_in local{};
+        size = sizeof(local);
+        if (getsockname(static_cast<int>(fd), reinterpret_cast<sockaddr*>(&local), &size) == 0 &&
+            local.sin_family == AF_INET && local.sin_port == htons(port)) {
+            found = static_cast<int>(fd);
+            break;
+        }
+    }
+    closedir(descriptors);
+    return found;
+}
 
 // The whole line as queued: command, blank, payload.
 size_t lineLength(const std::string& command, const std::string& payload)
@@ -64,6 +101,14 @@ void recordSendWarnings(Connection& connection, const std::shared_ptr<AddressRec
     });
 }
 
+// The log's one record of a join reply's replay.
+std::string replayRecordText(size_t stars)
+{
+    const size_t lines = (stars + PLUNDER_BATCH_SIZE - 1) / PLUNDER_BATCH_SIZE;
+    return "replay of " + std::to_string(stars) + (stars == 1 ? " star in " : " stars in ") + std::to_string(lines) +
+           (lines == 1 ? " line" : " lines");
+}
+
 // A whole number from 0 to `most` for an option; false for anything else.
 bool readOptionValue(const char* text, int most, int& value)
 {
@@ -83,30 +128,6 @@ bool readOptionValue(const char* text, int most, int& value)
 
 }  // namespace
 
-std::vector<std::string> plunderReplayBatches(const std::vector<std::string>& entries)
-{
-    std::vector<std::string> batches;
-    std::string batch;
-    int inBatch = 0;
-    for (const std::string& entry : entries) {
-        if (lineLength(CMD_PLUN, entry) > MAX_RELAYED_LINE)
-            continue;
-        if (inBatch > 0 && (inBatch == PLUNDER_BATCH_SIZE ||
-                            lineLength(CMD_PLUN, batch) + 1 + entry.size() > MAX_RELAYED_LINE)) {
-            batches.push_back(batch);
-            batch.clear();
-            inBatch = 0;
-        }
-        if (inBatch > 0)
-            batch += ' ';
-        batch += entry;
-        ++inBatch;
-    }
-    if (inBatch > 0)
-        batches.push_back(batch);
-    return batches;
-}
-
 ServerClock realServerClock() { return ServerClock{wallClockSeconds, steadyServerTicks, threadSleepMs}; }
 
 ServerPeer::ServerPeer(const Connection& accepted)
@@ -115,8 +136,8 @@ ServerPeer::ServerPeer(const Connection& accepted)
 }
 
 GameServer::GameServer(const AddressLimits& limits)
-    : m_port(SERVER_PORT), m_address(), m_listener(nullptr), m_addresses(limits), m_nextSerial(0),
-      m_restartRequested(false), m_logging(true)
+    : m_port(SERVER_PORT), m_address(), m_listener(nullptr), m_addresses(limits), m_restartRequested(false),
+      m_logging(true)
 {
     initNetworking();
     CaptainNamePool pool;
@@ -131,6 +152,9 @@ GameServer::~GameServer()
         peer.connection.setDropLineWriter(nullptr);
     }
     m_peers.clear();
+    for (LingeringConnection& lingering : m_lingering)
+        lingering.connection.close();
+    m_lingering.clear();
     if (m_listener)
         SDLNet_TCP_Close(m_listener);
 }
@@ -139,7 +163,15 @@ bool GameServer::openListener()
 {
     SDLNet_ResolveHost(&m_address, nullptr, static_cast<Uint16>(m_port));
     m_listener = SDLNet_TCP_Open(&m_address);
-    return m_listener != nullptr;
+    if (!m_listener)
+        return false;
+    // The network library's queue of 5 is lengthened on its socket, which a listen
+    // again on it does (the kernel caps it at net.core.somaxconn).
+    const int listener = listeningDescriptor(static_cast<uint16_t>(m_port));
+    if (listener < 0 || ::listen(listener, LISTEN_QUEUE_LENGTH) != 0)
+        logLine("WARNING!! The listen queue stays at the network library's length: " +
+                std::string(listener < 0 ? "no listening socket found" : std::strerror(errno)));
+    return true;
 }
 
 void GameServer::logMessage(const Connection* connection, bool received, const std::string& command,
@@ -171,7 +203,7 @@ void GameServer::sendTo(Connection& recipient, const std::string& command, const
     logMessage(&recipient, false, command, payload);
 }
 
-void GameServer::flushAndCloseAfterSending(Connection& connection)
+void GameServer::flushAndEnd(Connection& connection)
 {
     // One flush sends one chunk; a connection about to be closed gets everything that
     // was queued before its last line on its way, so that this line really arrives.
@@ -179,35 +211,50 @@ void GameServer::flushAndCloseAfterSending(Connection& connection)
         if (!connection.flush())
             break;
     }
-    connection.closeAfterSending();
+    if (m_lingering.size() >= LINGERING_MAX) {
+        connection.closeAfterSending();
+        return;
+    }
+    connection.lingerAfterSending();
+    m_lingering.push_back(LingeringConnection{connection, false, 0});
+}
+
+void GameServer::closeLingeringConnections()
+{
+    const uint32_t now = currentTicks();
+    for (size_t i = m_lingering.size(); i-- > 0;) {
+        LingeringConnection& lingering = m_lingering[i];
+        const SendLink::LingerState state = lingering.connection.discardUntilPeerEnds();
+        if (state == SendLink::LINGER_SENDING)
+            continue;
+        if (!lingering.shutDown) {
+            lingering.shutDown = true;
+            lingering.since = now;
+        }
+        if (state == SendLink::LINGER_ENDED || static_cast<int32_t>(now - lingering.since) >= LINGER_MS) {
+            lingering.connection.close();
+            m_lingering.erase(m_lingering.begin() + static_cast<std::ptrdiff_t>(i));
+        }
+    }
 }
 
 void GameServer::refuse(Connection& connection, const std::string& message, const std::string& kickReason)
 {
     connection.queueCommand(CMD_MESG, message);
     connection.queueCommand(CMD_KICK, kickReason);
-    flushAndCloseAfterSending(connection);
-}
-
-Connection* GameServer::acceptConnection()
-{
-    Connection* stored = nullptr;
-    acceptOne(&stored);
-    return stored;
+    flushAndEnd(connection);
 }
 
 int GameServer::acceptWaitingConnections()
 {
     int arrived = 0;
-    Connection* stored = nullptr;
-    while (arrived < ACCEPTS_PER_PASS_MAX && acceptOne(&stored) != ACCEPT_NONE)
+    while (arrived < ACCEPTS_PER_PASS_MAX && acceptOne() != ACCEPT_NONE)
         ++arrived;
     return arrived;
 }
 
-GameServer::AcceptResult GameServer::acceptOne(Connection** stored)
+GameServer::AcceptResult GameServer::acceptOne()
 {
-    *stored = nullptr;
     if (!m_listener)
         return ACCEPT_NONE;
     TCPsocket socket = SDLNet_TCP_Accept(m_listener);
@@ -236,7 +283,6 @@ GameServer::AcceptResult GameServer::acceptOne(Connection** stored)
     }
     appendPeer(connection, host);
     Connection& accepted = m_peers.back().connection;
-    *stored = &accepted;
     logMessage(&accepted, true, CMD_CONN, "");
     // The welcome goes out as "MESG", which a client shows as the server's own words,
     // but the log records it as "BROA", the command under which the log lists the
@@ -259,7 +305,6 @@ void GameServer::appendPeer(const Connection& connection, uint32_t host)
     ServerPeer peer(connection);
     peer.connection.countActivity(false);
     peer.connection.countActivity(true);
-    peer.serial = m_nextSerial++;
     peer.host = host;
     const std::shared_ptr<AddressRecordLimit> limit = m_addresses.recordLimit(host);
     peer.connection.setDropLineWriter([this, limit](const Connection& link, const std::string& text, bool summary) {
@@ -272,8 +317,9 @@ void GameServer::appendPeer(const Connection& connection, uint32_t host)
 
 void GameServer::pingIdleConnections()
 {
+    // Ahead of what waits: a peer reading a long reply answers it at once.
     for (size_t i = m_peers.size(); i-- > 0;)
-        m_peers[i].connection.keepAlive();
+        m_peers[i].connection.keepAlive(Connection::KEEPALIVE_AHEAD);
 }
 
 bool GameServer::takeRestartRequest()
@@ -315,6 +361,14 @@ void GameServer::relay(size_t position, bool toSender, const std::string& comman
             recipient.queueLatestFrom(source, command, payload);
             continue;
         }
+        if (wait == RELAY_ALWAYS) {
+            recipient.queueCommand(command, payload);
+            continue;
+        }
+        if (wait == RELAY_LISTED) {
+            recipient.queueListItem(command, payload, PLUNDER_BATCH_SIZE);
+            continue;
+        }
         if (source >= 0 && recipient.waitingBytesFrom(source) + bytes > RELAY_SHARE_BYTES) {
             ++refused;
             continue;
@@ -329,6 +383,9 @@ void GameServer::relay(size_t position, bool toSender, const std::string& comman
 
 void GameServer::removePeer(size_t position, PeerExit exit)
 {
+    // A reply being written is given up: whatever the leaving one is still sent (its
+    // kick) goes out behind what has been written of it.
+    m_peers[position].connection.releaseHold();
     Connection leaving = m_peers[position].connection;
     m_addresses.removeConnection(m_peers[position].host, !leaving.name().empty());
     m_peers.erase(m_peers.begin() + static_cast<std::ptrdiff_t>(position));
@@ -362,7 +419,7 @@ void GameServer::removePeer(size_t position, PeerExit exit)
     case EXIT_KICKED_INACTIVE:
     case EXIT_REFUSED: {
         sendTo(leaving, CMD_KICK, exit == EXIT_REFUSED ? KICK_REASON_SERVER_FULL : KICK_REASON_INACTIVITY);
-        flushAndCloseAfterSending(leaving);
+        flushAndEnd(leaving);
         break;
     }
     }
@@ -382,7 +439,8 @@ void GameServer::removePeer(size_t position, PeerExit exit)
 void GameServer::dropSilentConnections()
 {
     for (size_t i = m_peers.size(); i-- > 0;) {
-        if (m_peers[i].silenceWhenRead > SILENCE_TIMEOUT_MS)
+        const int32_t limit = m_peers[i].replyLeaving ? REPLY_SILENCE_MS : SILENCE_TIMEOUT_MS;
+        if (m_peers[i].silenceWhenRead > limit)
             removePeer(i, EXIT_DROPPED);
     }
 }
@@ -390,9 +448,64 @@ void GameServer::dropSilentConnections()
 void GameServer::flushConnections()
 {
     for (size_t i = m_peers.size(); i-- > 0;) {
-        if (!m_peers[i].connection.flush())
+        if (m_peers[i].replying)
+            continueReply(m_peers[i]);
+        if (!m_peers[i].connection.flushWhileLinkTakes(LINK_WAITING_MAX_BYTES))
             removePeer(i, EXIT_DROPPED);
     }
+}
+
+void GameServer::queueGameSetup(Connection& recipient)
+{
+    // Stars of the game before must not join a line behind the new setup, nor those of
+    // this game one ahead of it.
+    recipient.closeList();
+    recipient.queueCommand(CMD_ARTI, getGameSetup());
+    recipient.closeList();
+}
+
+void GameServer::continueReply(ServerPeer& peer, bool whole)
+{
+    Connection& joiner = peer.connection;
+    if (whole)
+        peer.replayNext = peer.replayEnd;
+    while (peer.replayNext < peer.replayEnd && joiner.sendableBytes() < REPLY_AHEAD_BYTES) {
+        const size_t end = std::min(peer.replayEnd, peer.replayNext + PLUNDER_BATCH_SIZE);
+        std::string batch;
+        for (size_t i = peer.replayNext; i < end; ++i) {
+            if (i > peer.replayNext)
+                batch += ' ';
+            batch += std::to_string(m_plunders[i]);
+        }
+        joiner.insertAtHold(CMD_PLUN, batch);
+        peer.replayNext = end;
+    }
+    if (peer.replayNext < peer.replayEnd)
+        return;
+    for (const std::string& play : peer.playPayloads)
+        joiner.insertAtHold(CMD_PLAY, play);
+    peer.playPayloads.clear();
+    peer.replying = false;
+    peer.replyEndsAt = joiner.flushedBytes() + joiner.sendableBytes();
+    joiner.releaseHold();
+}
+
+void GameServer::noteReplyTaken(ServerPeer& peer)
+{
+    if (!peer.replyLeaving)
+        return;
+    const uint64_t taken = peer.connection.bytesTakenByPeer();
+    if (taken > peer.replyTaken) {
+        peer.replyTaken = taken;
+        peer.connection.markReceived();
+    }
+    const uint32_t now = currentTicks();
+    if (!peer.replying && peer.replyEndsAt > 0 && taken >= peer.replyEndsAt) {
+        peer.replyEndsAt = 0;
+        peer.replyTakenTicks = now;
+    }
+    if (!peer.replying && peer.replyEndsAt == 0 && static_cast<int32_t>(now - peer.replyTakenTicks) > REPLY_SILENCE_MS)
+        peer.replyLeaving = false;
 }
 
 void GameServer::kickInactiveConnections()
@@ -409,13 +522,20 @@ void GameServer::kickInactiveConnections()
 void GameServer::startNewGame()
 {
     kickInactiveConnections();
+    // A reply still being written ends with its "PLAY" lines: the new setup that
+    // follows clears whatever plunders it had still to tell.
+    for (ServerPeer& peer : m_peers) {
+        if (peer.replying)
+            continueReply(peer, true);
+        peer.winRelayed = false;
+    }
     m_plunders.clear();
     m_relayedStars.clear();
     m_addresses.newGame();
-    for (ServerPeer& peer : m_peers)
-        peer.plunders = 0;
     createGameSetup();
-    sendToAll(CMD_ARTI, getGameSetup());
+    logMessage(nullptr, false, CMD_ARTI, getGameSetup());
+    for (ServerPeer& peer : m_peers)
+        queueGameSetup(peer.connection);
 }
 
 void GameServer::processIncoming()
@@ -423,7 +543,9 @@ void GameServer::processIncoming()
     for (size_t i = m_peers.size(); i-- > 0;) {
         ServerPeer& peer = m_peers[i];
         // Its silence as of this look, before the receive: whatever comes from now on,
-        // however long the server may stop before it handles it, is no silence.
+        // however long the server may stop before it handles it, is no silence. A peer
+        // taking its join reply is heard from as it takes it.
+        noteReplyTaken(peer);
         const int32_t silence = peer.connection.msSinceReceive();
         // More than this pass takes: lines held over (so nothing is read now), or a
         // receive that took all it could.
@@ -455,6 +577,7 @@ void GameServer::processIncoming()
             removePeer(i, EXIT_CLOSED);
     }
     writeDueAddressSummaries();
+    m_addresses.settleCredits();
 }
 
 const GameServer::ReceivedCommand GameServer::RECEIVED_COMMANDS[] = {
@@ -529,7 +652,7 @@ bool GameServer::handlePlun(size_t position, const std::string& payload, const s
 {
     ServerPeer& peer = m_peers[position];
     // A client sends one star id per taken artifact; each star is relayed once a game,
-    // and kept for later joiners while the list has room.
+    // and kept for later joiners.
     PayloadReader reader(payload);
     const int32_t star = reader.integer("star id", 0, MAX_STAR_ID);
     reader.expectEnd();
@@ -548,44 +671,14 @@ bool GameServer::handlePlun(size_t position, const std::string& payload, const s
         return true;
     }
     if (!m_addresses.admitPlunder(peer.host)) {
-        logDrop(peer.connection, "PLUN beyond its address's " + std::to_string(m_addresses.plunderShare(peer.host)) +
+        logDrop(peer.connection, "PLUN beyond its address's " +
+                                     std::to_string(m_addresses.gamePlunderLimit(peer.host)) +
                                      " stars of this game: not kept or relayed");
         return true;
     }
     m_relayedStars.insert(star);
-    keepPlunder(peer, star);
-    relay(position, false, CMD_PLUN, std::to_string(star));
-    return true;
-}
-
-bool GameServer::keepPlunder(ServerPeer& peer, int32_t star)
-{
-    if (m_plunders.size() >= PLUNDER_LIST_MAX_STARS) {
-        if (peer.plunders >= PLUNDER_SHARE_STARS)
-            return false;
-        // Way is made by the newest entry of a connection that has gone or is beyond its
-        // share: one that comes back again and again gives way to itself, and the
-        // plunders of those who left long ago stay. The peer is within its share and the
-        // shares fill the list, so there is always one.
-        bool madeWay = false;
-        for (size_t i = m_plunders.size(); i-- > 0 && !madeWay;) {
-            ServerPeer* owner = nullptr;
-            for (ServerPeer& other : m_peers) {
-                if (other.serial == m_plunders[i].owner)
-                    owner = &other;
-            }
-            if (owner && owner->plunders <= PLUNDER_SHARE_STARS)
-                continue;
-            if (owner)
-                --owner->plunders;
-            m_plunders.erase(m_plunders.begin() + static_cast<std::ptrdiff_t>(i));
-            madeWay = true;
-        }
-        if (!madeWay)
-            return false;
-    }
-    m_plunders.push_back(PlunderEntry{star, peer.serial});
-    ++peer.plunders;
+    m_plunders.push_back(star);
+    relay(position, false, CMD_PLUN, std::to_string(star), RELAY_LISTED);
     return true;
 }
 
@@ -593,8 +686,8 @@ std::vector<std::string> GameServer::plunderList() const
 {
     std::vector<std::string> stars;
     stars.reserve(m_plunders.size());
-    for (const PlunderEntry& entry : m_plunders)
-        stars.push_back(std::to_string(entry.star));
+    for (int32_t star : m_plunders)
+        stars.push_back(std::to_string(star));
     return stars;
 }
 
@@ -611,7 +704,13 @@ bool GameServer::handleVict(size_t position, const std::string&, const std::stri
         logDrop(sender, "VICT from a connection that has not joined");
         return true;
     }
-    relay(position, false, CMD_VICT, idPayload(sender.id()));
+    // One win a game of each captain reaches the others; a repeated one starts the
+    // countdown again all the same.
+    if (m_peers[position].winRelayed)
+        logDrop(sender, "VICT already relayed in this game: countdown restarted, not relayed again");
+    else
+        relay(position, false, CMD_VICT, idPayload(sender.id()), RELAY_ALWAYS);
+    m_peers[position].winRelayed = true;
     m_restartRequested = true;
     return true;
 }
@@ -636,17 +735,34 @@ bool GameServer::handleJoin(size_t position, const std::string& payload, const s
     joiner.setName(name);
     m_addresses.noteJoined(m_peers[position].host);
     const std::string identity = idPayload(joiner.id(), name);
+    // What was relayed to it before it joined belongs before its own game setup.
+    joiner.closeList();
     sendTo(joiner, CMD_IDEN, identity);
     sendToAllBut(position, CMD_JOIN, identity);
-    sendTo(joiner, CMD_ARTI, getGameSetup());
-    for (const std::string& batch : plunderReplayBatches(plunderList()))
-        sendTo(joiner, CMD_PLUN, batch);
+    queueGameSetup(joiner);
+    logMessage(&joiner, false, CMD_ARTI, getGameSetup());
+    // The replay and the "PLAY" lines are written at a held place as they leave; a
+    // short reply is written whole at once. The log has one record of the replay.
+    ServerPeer& peer = m_peers[position];
+    peer.replying = true;
+    peer.replayNext = 0;
+    peer.replayEnd = m_plunders.size();
+    peer.playPayloads.clear();
+    peer.replyTaken = joiner.bytesTakenByPeer();
+    if (!m_plunders.empty())
+        logMessage(&joiner, false, CMD_PLUN, replayRecordText(m_plunders.size()));
     for (size_t j = 0; j < m_peers.size(); ++j) {
         if (j == position)
             continue;
         const Connection& other = m_peers[j].connection;
-        sendTo(joiner, CMD_PLAY, idPayload(other.id(), other.name()));
+        peer.playPayloads.push_back(idPayload(other.id(), other.name()));
+        logMessage(&joiner, false, CMD_PLAY, peer.playPayloads.back());
     }
+    joiner.holdPlace();
+    continueReply(peer);
+    // A reply written whole at once leaves as any line does: the joiner's silence is
+    // its own.
+    peer.replyLeaving = peer.replying;
     return true;
 }
 
@@ -688,6 +804,7 @@ void ServerLoop::runPass()
     m_server.flushConnections();
     m_server.processIncoming();
     m_server.dropSilentConnections();
+    m_server.closeLingeringConnections();
 }
 
 void serveForever(const ServerClock& clock, const std::function<void()>& afterPass, const AddressLimits& limits)
@@ -712,6 +829,15 @@ std::string serverUsageText()
 {
     return "usage: quorvex --server [--per-address N] [--join-credit N] [--join-refill SECONDS] "
            "[--plunders-per-captain N]  (0 turns a limit off)";
+}
+
+bool readServerOptions(int argc, char** argv, AddressLimits& limits)
+{
+    std::string error;
+    if (parseServerOptions(argc, argv, limits, error))
+        return true;
+    std::fprintf(stderr, "quorvex: %s\n%s\n", error.c_str(), serverUsageText().c_str());
+    return false;
 }
 
 bool parseServerOptions(int argc, char** argv, AddressLimits& limits, std::string& error)

@@ -8,7 +8,10 @@
 // have waiting in any one recipient's out-buffer is bounded (RELAY_SHARE_BYTES), so
 // that all of them together stay within what the recipient's flushes drain; a ship
 // report is a state, so at most the newest of each sender waits at a recipient,
-// outside that share; chat is limited per sender (CHAT_BURST_LINES,
+// outside that share; plunders and wins are state every captain must have, so they
+// wait outside the share too, in order, never refused (waiting plunders to one
+// recipient are joined in lines of up to PLUNDER_BATCH_SIZE stars, and each sender's
+// win is relayed once a game); chat is limited per sender (CHAT_BURST_LINES,
 // CHAT_LINE_INTERVAL_MS); and a peer that sends more than the server takes from it,
 // pass after pass (FLOOD_DROP_PASSES), is dropped, so that no backlog outlives its
 // sender. Every such drop is a record of the sender's connection in the log,
@@ -19,16 +22,38 @@
 // (net/address_table.h) the connections open at once, a join credit that every
 // connection taken in uses, the plunders of a game and the records about its
 // connections. A connection over an address's limit is refused when it arrives, with
-// the limit and how long to wait, and closed at once. Each pass takes in every
-// connection that waits, and a peer that has closed its connection leaves in the pass
-// that finds it closed, once the lines it sent before are handled.
+// the limit and how long to wait. A peer that has closed its connection leaves in the
+// pass that finds it closed, once the lines it sent before are handled.
+//
+// Accepting and ending: the listener's queue is lengthened to LISTEN_QUEUE_LENGTH, so
+// that a burst of captains, or a host that keeps hundreds of connection attempts in
+// flight, waits there for the next pass rather than for the system's retries, and each
+// pass takes in all that waits (up to ACCEPTS_PER_PASS_MAX), a refusal costing little.
+// A refused or kicked connection, once its last lines have gone out, is shut down for
+// writing and read until the peer ends its side or LINGER_MS have passed, then closed:
+// the peer reads those lines and an end of stream, never a reset (which closing with
+// its lines unread, a refused connection's "JOIN" say, would send). At most
+// LINGERING_MAX linger at once; beyond them one is closed once its lines have gone out.
 //
 // Plunders: a PLUN is relayed when it is one star id, not yet relayed in this game,
-// not the game's prize star, and within its address's share of the game
+// not the game's prize star, and within its address's plunders of the game
 // (AddressLimits::plundersPerCaptain for each captain the address has had joined at
-// once). The list kept for joiners holds up to PLUNDER_LIST_MAX_STARS of them, with
-// room for PLUNDER_SHARE_STARS of every connection's own; a plunder that no longer
-// fits is still relayed.
+// once), up to PLUNDER_GAME_MAX_STARS in a game. Every plunder relayed is kept for
+// the joiners of the game, and a joiner's reply holds them all: "IDEN", "ARTI", the
+// kept stars in the order received as "PLUN" lines of PLUNDER_BATCH_SIZE, one "PLAY"
+// line for every other connection. A long reply is written as it leaves, a few
+// chunks ahead of its flushes (REPLY_AHEAD_BYTES), at a place held in the joiner's
+// out-buffer, so that what is relayed to the joiner meanwhile waits behind it in
+// order and the out-buffer never holds the whole of it.
+//
+// Flushes: each pass sends a connection's out-buffer chunk after chunk while fewer
+// than LINK_WAITING_MAX_BYTES wait between the server and the peer's side (flushed
+// and not yet sent, or sent and not yet acknowledged; at least one chunk a pass), so
+// that a long reply leaves at the pace its peer reads and a slow reader is never sent
+// far ahead. A joiner is not taken for a silent one while a long reply leaves: its
+// side taking more of the reply counts as hearing from it, its silence limit is
+// REPLY_SILENCE_MS until the reply has left, and the server's keep-alive "PING" goes
+// ahead of what waits.
 //
 // The loop reads time only through a ServerClock (wall-clock seconds and millisecond
 // ticks): runServer passes the real one, tests run passes (ServerLoop::runPass) on a
@@ -53,6 +78,12 @@
 #include "world/util/clock.h"
 
 const int32_t SILENCE_TIMEOUT_MS = 10000;
+// The silence limit of a joiner while a long reply leaves, and for as long again once
+// its side has taken all of it: its receive window opens only after every half buffer
+// it reads (some 64 KB by default), and its buffer may still hold 128 KB of the reply
+// when the server's side is done, which a reader of a few KB a second (a slow machine's
+// frames) takes this long to read before it answers a "PING".
+const int32_t REPLY_SILENCE_MS = 30000;
 const int RESTART_WAIT_STEP_S = 5;
 // "WAIT" notices of one countdown: 30, 25, 20, 15, 10, 5.
 const int RESTART_WAIT_COUNT = 6;
@@ -64,17 +95,16 @@ const size_t MAX_RELAYED_LINE = NET_SEND_CHUNK - 1;
 // they wait, nothing more is read from that peer. Four relayed chat lines are about one
 // chunk, so one flooding peer cannot outgrow what the others' flushes drain.
 const size_t MAX_LINES_PER_PASS = 4;
-// Stars kept in one game's plunder list for the replay to joiners: more than 32
-// captains who each take an artifact every 2 s take in two minutes. Its replay is at
-// most 256 lines of ten 8-digit ids, about 24 KB, far below what an out-buffer holds
-// (NET_MAX_QUEUED_BYTES); at five lines a flush it leaves in about 2.6 s, and what is
-// relayed to the joiner meanwhile waits behind it.
-const size_t PLUNDER_LIST_MAX_STARS = 2560;
-// Stars of its own that a connection always finds room for in the list: when the list
-// is full, an entry of a connection that has gone, or of one beyond its share, makes
-// way. MAX_CONNECTIONS shares fill the list, so whoever comes back however often never
-// keeps the others' plunders out of it.
-const size_t PLUNDER_SHARE_STARS = PLUNDER_LIST_MAX_STARS / MAX_CONNECTIONS;
+// Bytes that may wait between the server and a peer's side (in the sender's queue, or
+// sent and not yet acknowledged) before a pass's flushes stop handing it further
+// chunks: eight chunks, some 80 KB a second at a pass every 50 ms, twice what a client
+// reads in its frames, while a peer that reads slowly is never sent more than this
+// ahead of what its side has taken, so its sends never stall and a keep-alive queued
+// ahead reaches it soon.
+const size_t LINK_WAITING_MAX_BYTES = 8 * NET_SEND_CHUNK;
+// How far a join reply is written ahead of what has left: more than one pass's
+// flushes take, so that a reader never waits for the writing.
+const size_t REPLY_AHEAD_BYTES = 2 * LINK_WAITING_MAX_BYTES;
 // Bytes of one sender's relayed lines that may wait in one recipient's out-buffer; a
 // relay beyond is not queued to that recipient. One chunk: any line fits into an empty
 // share, a sender that plays never has more than a line or two waiting, and 31 full
@@ -94,11 +124,32 @@ const int FLOOD_DROP_PASSES = 100;
 const char* const CMD_DROP = "DROP";
 // Stars relayed in one game at most, from every address together: as many as a
 // client's plundered list takes from the server (PLUNDERED_IDS_LIMIT), and a bound on
-// what the server remembers of them.
+// what the server remembers of them. All of them are kept for the replay to joiners:
+// 10,000 lines of ten 8-digit ids, about 950 KB, which a joiner's out-buffer never
+// holds at once (the reply is written as it leaves).
 const size_t PLUNDER_GAME_MAX_STARS = 100000;
-// Connections taken in per pass at most: every one that waits, however fast captains
-// arrive, within a bound on one pass's work.
-const int ACCEPTS_PER_PASS_MAX = 64;
+// The listen queue asked for: connections the system completes and holds for the
+// server between two passes. The network library asks for 5, so that a burst of
+// captains overflowed it and most waited for the system's retries (a second and more);
+// a host that keeps hundreds of attempts in flight would fill a short one too. The
+// kernel caps it at net.core.somaxconn (/proc/sys/net/core/somaxconn: 4096 on Linux
+// since 5.4, 128 before), which then applies instead.
+const int LISTEN_QUEUE_LENGTH = 1024;
+// Connections taken in per pass at most: as many as the queue holds, so that a joiner
+// behind hundreds of attempts that are refused is taken in at the next pass. A refusal
+// costs the pass some 20 microseconds (its lines go out on the sender's threads): a
+// pass that refuses a whole queue takes some 20 ms more.
+const int ACCEPTS_PER_PASS_MAX = LISTEN_QUEUE_LENGTH;
+// How long a refused or kicked connection is read, once its last lines have gone out
+// and it is shut down for writing, before it is closed even though the peer has not
+// ended its side: a client that reads its "KICK" closes within a frame or two, and a
+// lossy path has seconds' worth of retries in this. While its lines still go out, the
+// sender's bound on bytes the peer leaves untaken holds (CLOSED_SEND_TIMEOUT_MS).
+const int32_t LINGER_MS = 2000;
+// Refused or kicked connections that linger at once at most, so that a flood of
+// refusals holds no more descriptors than this; beyond, one is closed once its lines
+// have gone out.
+const size_t LINGERING_MAX = 128;
 // Log-only command of a sender's warning about a chunk for that connection.
 const char* const CMD_WARN = "WARN";
 
@@ -116,18 +167,27 @@ struct ServerPeer {
     // host that pauses it) does not lengthen.
     int32_t silenceWhenRead = 0;
     LineRateLimit chat;
-    // Which accepted connection this is (ids are given again, serials never), and how
-    // many entries of the game's plunder list are its own.
-    uint64_t serial = 0;
-    size_t plunders = 0;
     // Its source address, as the network library keeps it (0 without a socket).
     uint32_t host = 0;
-};
-
-// A star in the game's plunder list, and the serial of the connection that took it.
-struct PlunderEntry {
-    int32_t star;
-    uint64_t owner;
+    // Its win has been relayed in this game.
+    bool winRelayed = false;
+    // A join reply still being written at the place held in its out-buffer: the kept
+    // plunders from replayNext up to replayEnd (those kept when it joined), then the
+    // "PLAY" payloads of the connections there were then.
+    bool replying = false;
+    size_t replayNext = 0;
+    size_t replayEnd = 0;
+    std::vector<std::string> playPayloads;
+    // A long join reply leaves (one not written whole at the join): its silence limit is
+    // REPLY_SILENCE_MS, and its side taking more of the reply counts as hearing from it
+    // (one that only watches sends nothing meanwhile). The flushed bytes through the
+    // reply's end once it is written (0 before, and once its side has taken it all), the
+    // bytes its side had taken when it was last heard from so, and when it had taken it
+    // all.
+    bool replyLeaving = false;
+    uint64_t replyEndsAt = 0;
+    uint64_t replyTaken = 0;
+    uint32_t replyTakenTicks = 0;
 };
 
 class GameServer {
@@ -138,34 +198,41 @@ public:
     GameServer(const GameServer&) = delete;
     GameServer& operator=(const GameServer&) = delete;
 
-    // Listens on SERVER_PORT on every local address; false when that fails.
+    // Listens on SERVER_PORT on every local address, with a queue of
+    // LISTEN_QUEUE_LENGTH; false when the listener cannot be opened.
     bool openListener();
-    // At most one accept: the stored connection with its welcome queued, or null (none
-    // waiting, or refused because MAX_CONNECTIONS are connected or its address is over
-    // a limit).
-    Connection* acceptConnection();
     // Accepts every connection that waits, up to ACCEPTS_PER_PASS_MAX; how many there
     // were, refused ones included.
     int acceptWaitingConnections();
+    // Reads and discards what each lingering connection's peer still sends, once its
+    // last lines have gone out, and closes those whose peer has ended its side or that
+    // have been shut down for writing LINGER_MS.
+    void closeLingeringConnections();
     void pingIdleConnections();
     bool takeRestartRequest();
     // Inactivity kicks, an empty plunder list, a new prize and its "ARTI" to all.
     void startNewGame();
     void kickInactiveConnections();
-    // Drops each peer that had been silent for more than SILENCE_TIMEOUT_MS when its
-    // lines were last taken in (processIncoming): what it sent while the server did not
-    // run, stopped in the middle of a pass say, waits unread and is no silence.
+    // Drops each peer that had been silent for more than SILENCE_TIMEOUT_MS (a joiner
+    // whose long reply leaves: REPLY_SILENCE_MS) when its lines were last taken in
+    // (processIncoming): what it sent while the server did not run, stopped in the
+    // middle of a pass say, waits unread and is no silence.
     void dropSilentConnections();
-    // Flushes every connection; one whose flush fails is dropped as a silent one.
+    // Writes the next part of every join reply that is being written, then flushes
+    // every connection while its link takes (LINK_WAITING_MAX_BYTES); one whose flush
+    // fails is dropped as a silent one.
     void flushConnections();
     // The ways a logged line goes out: to one connection, logged with it; to all, or all
     // but the one at a position, logged once without a connection.
     void sendTo(Connection& recipient, const std::string& command, const std::string& payload);
     void sendToAll(const std::string& command, const std::string& payload);
     void sendToAllBut(size_t position, const std::string& command, const std::string& payload);
-    // How a relayed line waits at a recipient: in order within the sender's share, or
-    // as the sender's newest line of its kind, taking the place of the one before.
-    enum RelayWait { RELAY_IN_SHARE, RELAY_NEWEST };
+    // How a relayed line waits at a recipient: in order within the sender's share (chat);
+    // as the sender's newest line of its kind, taking the place of the one before (ship
+    // reports); in order outside the share, never refused (wins); or as one more star
+    // of a waiting plunder line of up to PLUNDER_BATCH_SIZE, else in order at the end,
+    // outside the share and never refused (plunders).
+    enum RelayWait { RELAY_IN_SHARE, RELAY_NEWEST, RELAY_ALWAYS, RELAY_LISTED };
     // A line of the sender at `position` to every other connection, and to the sender
     // too when `toSender`, logged once: queued on the sender's behalf and, in its share,
     // not to a recipient where it would take the sender past RELAY_SHARE_BYTES (how many
@@ -194,7 +261,6 @@ public:
     Connection& connection(size_t position) { return m_peers[position].connection; }
     // The game's plundered star ids, in the order kept.
     std::vector<std::string> plunderList() const;
-    const AddressTable& addresses() const { return m_addresses; }
     bool restartRequested() const { return m_restartRequested; }
 
 private:
@@ -239,39 +305,53 @@ private:
     bool handlePlun(size_t position, const std::string& payload, const std::string& line);
     bool handleTalk(size_t position, const std::string& payload, const std::string& line);
     bool handleVict(size_t position, const std::string& payload, const std::string& line);
-    // Flushes what is queued (bounded) and closes once it has gone out.
-    static void flushAndCloseAfterSending(Connection& connection);
+    // Flushes what is queued (bounded) and ends the connection once it has gone out:
+    // lingering while fewer than LINGERING_MAX do, else closed. Its id is free at once.
+    void flushAndEnd(Connection& connection);
     // What an accept did.
     enum AcceptResult { ACCEPT_NONE, ACCEPT_TAKEN, ACCEPT_REFUSED };
-    AcceptResult acceptOne(Connection** stored);
-    // Refuses an arrived connection: "MESG" and "KICK" (the reason), flushed, closed.
-    static void refuse(Connection& connection, const std::string& message, const std::string& kickReason);
+    AcceptResult acceptOne();
+    // Refuses an arrived connection: "MESG" and "KICK" (the reason), flushed, ended.
+    void refuse(Connection& connection, const std::string& message, const std::string& kickReason);
     // Appends the peer with its address's record limit on its writers.
     void appendPeer(const Connection& connection, uint32_t host);
     // The address summaries whose second is over, as records.
     void writeDueAddressSummaries();
     void logDrop(const Connection& connection, const std::string& reason);
-    // Keeps the star in the plunder list as the peer's, making way within its share
-    // when the list is full; false (not kept, though relayed all the same) when the
-    // peer is beyond its share of a full list.
-    bool keepPlunder(ServerPeer& peer, int32_t star);
+    // The join reply of the peer at that position from where it stands, as far as
+    // REPLY_AHEAD_BYTES ahead of what has left, or, `whole` set, to its end without the
+    // plunders not yet written (a new game, whose setup follows, makes them moot);
+    // its end releases the held place.
+    void continueReply(ServerPeer& peer, bool whole = false);
+    // While the peer's long join reply leaves: when its side has taken more of it since
+    // the last look, the peer is heard from (Connection::markReceived); REPLY_SILENCE_MS
+    // after its side has taken all of it, the reply has left.
+    void noteReplyTaken(ServerPeer& peer);
+    // "ARTI" with the current game setup to one connection, after which no plunder
+    // line waiting there takes further stars.
+    void queueGameSetup(Connection& recipient);
 
     int32_t m_port;
     IPaddress m_address;
     TCPsocket m_listener;
     std::vector<ServerPeer> m_peers;
-    std::vector<PlunderEntry> m_plunders;
+    // Every star relayed in this game, in the order received: what joiners are replayed.
+    std::vector<int32_t> m_plunders;
     // Every star relayed in this game, each once.
     std::unordered_set<int32_t> m_relayedStars;
     AddressTable m_addresses;
-    uint64_t m_nextSerial;
+    // Refused and kicked connections that linger, and since when each has been shut
+    // down for writing (its last lines gone out).
+    struct LingeringConnection {
+        Connection connection;
+        bool shutDown;
+        uint32_t since;
+    };
+    std::vector<LingeringConnection> m_lingering;
     bool m_restartRequested;
     bool m_logging;
 };
 
-// The replay of a plunder list: at most PLUNDER_BATCH_SIZE entries per payload, joined
-// with single blanks, and never a payload whose "PLUN" line would not fit into a chunk.
-std::vector<std::string> plunderReplayBatches(const std::vector<std::string>& entries);
 
 // The clocks the server's loop reads. The loop makes `ticks` the process' tick source
 // (world/util/clock.h) while it exists, so that the connections' stamps, their pings
@@ -301,8 +381,8 @@ public:
     ServerLoop& operator=(const ServerLoop&) = delete;
 
     // One pass: the accepts (with their welcomes), pings, the uptime notice, the
-    // countdown and the new game, flushes, the received lines, the silence drop. No
-    // sleep.
+    // countdown and the new game, flushes, the received lines, the silence drop, the
+    // lingering connections' ends. No sleep.
     void runPass();
 
     int uptimeNoticeCount() const { return m_uptimeNoticeCount; }
@@ -336,3 +416,7 @@ private:
 bool parseServerOptions(int argc, char** argv, AddressLimits& limits, std::string& error);
 // The usage line of the server's options.
 std::string serverUsageText();
+// parseServerOptions for a program's entry: on an error, "quorvex: " and the error,
+// then the usage line, on standard error, and false (the program then ends with
+// status 2).
+bool readServerOptions(int argc, char** argv, AddressLimits& limits);

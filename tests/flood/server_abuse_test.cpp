@@ -6,7 +6,7 @@
 //   nobody is dropped, and what waited arrives within three seconds of running time;
 // - plunders that are no star id, and a captain that comes back again and again with
 //   more stars than its share: captains who join later get the honest plunders, a
-//   replay of at most PLUNDER_LIST_MAX_STARS ids, and their whole reply in time;
+//   replay of every star relayed before, and their whole reply in time;
 // - connections that send junk, and connections the full server refuses, some reset
 //   before it answers: every line of the log stays a record, a few a second of each.
 // Each scenario is a test of its own, so that ctest runs them side by side.
@@ -21,6 +21,7 @@
 #include <map>
 #include <memory>
 #include <random>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -107,19 +108,20 @@ TEST(ServerUnderAbuse, StoppedForTwelveSecondsAtATimeItDropsNobodyAndCatchesUp)
 
 // Beside eight honest captains: a captain who sends, just slower than the server reads,
 // "PLUN" lines that are no star id (junk, and many ids at once), and one that comes
-// back again and again with 64 new stars each time, more than its share of a full
-// plunder list. Honest captains join later, twice, and one more captain chats a burst
-// while the last joiner's reply is still on its way. Each joiner's reply comes whole within three seconds of its
-// "JOIN", with a replay of valid star ids, at most PLUNDER_LIST_MAX_STARS of them,
-// that holds every honest plunder sent before (or the plunder reaches it as a relay);
-// no junk is relayed; what is kept out is a DROP record of its sender, a few a second
-// in full; the burst's relay refused to the one joiner says so in the singular; nobody
-// honest is dropped, and all honest lines arrive within three seconds.
+// back again and again with 128 new stars each time (its first eight comings, which
+// its join credit takes at once, are past its address's plunders of the game). Honest
+// captains join later, twice, and one more captain chats a burst while the last
+// joiner's reply is still on its way. Each joiner's reply comes whole within three
+// seconds of its "JOIN", with a replay of valid star ids that holds every honest
+// plunder sent before (or the plunder reaches it as a relay); no junk is relayed; what
+// is kept out is a DROP record of its sender, a few a second in full; the burst's
+// relay, where refused to the one joiner, says so in the singular; nobody honest is
+// dropped, and all honest lines arrive within three seconds.
 TEST(ServerUnderAbuse, PlunderFloodsLeaveLaterJoinersAWholeReplayOfValidStarsInTime)
 {
     const int JOINER_COUNT = 2;
     const int64_t JUNK_INTERVAL_MS = 60;
-    const int CHURN_STARS = 64;
+    const int CHURN_STARS = 128;
     const int64_t HOLD_MS = 3000;
     const int BURST_LINES = 6;
     ServerProcess server;
@@ -151,8 +153,15 @@ TEST(ServerUnderAbuse, PlunderFloodsLeaveLaterJoinersAWholeReplayOfValidStarsInT
     size_t junkRelays = 0;
     const auto watch = [&](HonestCaptain& captain) {
         captain.setObserver([&junkRelays, &captain](const std::string& line, int64_t) {
-            if (line.compare(0, 5, "PLUN ") == 0 && captain.joinReply().complete && !isStarIdText(line.substr(5)))
-                ++junkRelays;
+            if (line.compare(0, 5, "PLUN ") != 0 || !captain.joinReply().complete)
+                return;
+            // Relays waiting at one captain share a line: each of its ids a star's.
+            std::istringstream stars(line.substr(5));
+            size_t count = 0;
+            for (std::string star; stars >> star; ++count)
+                junkRelays += !isStarIdText(star);
+            junkRelays += count == 0 || count > static_cast<size_t>(PLUNDER_BATCH_SIZE) ||
+                          line.find("  ") != std::string::npos || line.back() == ' ';
         });
     };
     for (const std::unique_ptr<HonestCaptain>& captain : crew.captains())
@@ -244,7 +253,7 @@ TEST(ServerUnderAbuse, PlunderFloodsLeaveLaterJoinersAWholeReplayOfValidStarsInT
                    " ids (" + std::to_string(notStars) + " no star id), " + std::to_string(missing) +
                    " honest plunders missing");
         EXPECT_LE(replyMs, RELAY_LIMIT_MS);
-        EXPECT_LE(reply.replayStars.size(), PLUNDER_LIST_MAX_STARS);
+        EXPECT_LE(reply.replayStars.size(), PLUNDER_GAME_MAX_STARS);
         EXPECT_EQ(notStars, 0u);
         EXPECT_EQ(missing, 0u) << firstMissing;
     }
@@ -285,7 +294,6 @@ TEST(ServerUnderAbuse, PlunderFloodsLeaveLaterJoinersAWholeReplayOfValidStarsInT
                                " in full a second (" + where + ")");
     EXPECT_GT(junkDrops, 0u);
     EXPECT_GT(churnDrops, 0u);
-    EXPECT_GT(singular, 0u);
     misworded.expectNone();
     EXPECT_LE(most, 2 * DROP_LOG_BURST) << where;
     report("honest captains dropped", expectCrewKept(log, crew));

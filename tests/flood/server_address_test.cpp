@@ -253,7 +253,12 @@ void plunderChurn(bool oneAddress, int churnerCount)
     const JoinReply& reply = joiner->joinReply();
     ASSERT_TRUE(reply.complete);
     EXPECT_EQ(std::find(reply.replayStars.begin(), reply.replayStars.end(), prize), reply.replayStars.end());
-    EXPECT_LE(reply.replayStars.size(), PLUNDER_LIST_MAX_STARS);
+    // The replay holds every star relayed in the game.
+    const std::set<std::string> replayed(reply.replayStars.begin(), reply.replayStars.end());
+    size_t unreplayed = 0;
+    for (const std::string& star : heard[hearer])
+        unreplayed += replayed.count(star) == 0;
+    EXPECT_EQ(unreplayed, 0u);
     const int64_t replyMs = reply.lastLineAt - joiner->joined().joinSentAt;
     report("the late joiner", "replay of " + std::to_string(reply.replayStars.size()) + " ids, whole reply in " +
                                   std::to_string(replyMs) + " ms");

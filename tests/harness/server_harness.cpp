@@ -1,6 +1,7 @@
 #include "tests/harness/server_harness.h"
 
 #include <arpa/inet.h>
+#include <dirent.h>
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -17,10 +18,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <thread>
 
 #include "net/scrambler.h"
+#include "net/server.h"
 #include "net/server_log.h"
 #include "net/wire.h"
 #include "world/galaxy.h"
@@ -236,10 +239,68 @@ long ServerProcess::statusValue(const std::string& key) const
     return -1;
 }
 
+long ServerProcess::openDescriptors() const
+{
+    DIR* dir = opendir(("/proc/" + std::to_string(m_pid) + "/fd").c_str());
+    if (!dir)
+        return -1;
+    long count = 0;
+    while (const dirent* entry = readdir(dir))
+        count += entry->d_name[0] != '.';
+    closedir(dir);
+    return count;
+}
+
+namespace {
+
+// The process' state letter from /proc/<pid>/stat ('T' when stopped), or 0.
+char processState(pid_t pid)
+{
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const size_t close = text.rfind(')');
+    return close != std::string::npos && close + 2 < text.size() ? text[close + 2] : 0;
+}
+
+}  // namespace
+
+double ServerProcess::cpuSeconds() const
+{
+    std::ifstream in("/proc/" + std::to_string(m_pid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const size_t close = text.rfind(')');
+    if (close == std::string::npos)
+        return -1;
+    // After the name: the state is field 3, user and system time fields 14 and 15.
+    std::istringstream fields(text.substr(close + 2));
+    std::string field;
+    long long ticks = 0;
+    for (int index = 3; index <= 15 && fields >> field; ++index) {
+        if (index >= 14)
+            ticks += std::atoll(field.c_str());
+    }
+    return static_cast<double>(ticks) / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+bool ServerProcess::stop()
+{
+    if (!running() || kill(m_pid, SIGSTOP) != 0)
+        return false;
+    const int64_t end = nowMs() + 10000;
+    while (processState(m_pid) != 'T') {
+        if (nowMs() > end)
+            return false;
+        sleepMs(1);
+    }
+    return true;
+}
+
+bool ServerProcess::resume() { return running() && kill(m_pid, SIGCONT) == 0; }
+
 TestClient::TestClient() : TestClient(nextSourceAddress()) {}
 
 TestClient::TestClient(const std::string& sourceAddress)
-    : m_sourceAddress(sourceAddress), m_fd(-1), m_connectingFd(-1), m_receiveBuffer(0), m_reading(true), m_peerClosed(false), m_answerPings(true), m_pings(0),
+    : m_sourceAddress(sourceAddress), m_fd(-1), m_connectingFd(-1), m_receiveBuffer(0), m_reading(true), m_peerClosed(false), m_peerReset(false), m_answerPings(true), m_pings(0),
       m_unscrambleState(SCRAMBLE_START_STATE), m_cursor(0)
 {
     liveClients().push_back(this);
@@ -381,8 +442,10 @@ size_t TestClient::sendRawNow(const char* bytes, size_t size)
     if (m_fd < 0)
         return 0;
     ssize_t n = ::send(m_fd, bytes, size, MSG_NOSIGNAL | MSG_DONTWAIT);
-    if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)
+    if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) {
+        m_peerReset = m_peerReset || (!m_peerClosed && errno == ECONNRESET);
         m_peerClosed = true;
+    }
     return n > 0 ? static_cast<size_t>(n) : 0;
 }
 
@@ -390,18 +453,30 @@ void TestClient::poll()
 {
     if (m_fd < 0 || m_peerClosed || !m_reading)
         return;
+    size_t limit = 4096;
+    int readsMax = 64;
+    if (m_paceBytes > 0) {
+        const int64_t now = nowMs();
+        if (now - m_pacedReadAt < m_paceIntervalMs)
+            return;
+        m_pacedReadAt = now;
+        limit = std::min<size_t>(m_paceBytes, 4096);
+        readsMax = 1;
+    }
     std::string pongs;
-    for (int reads = 0; reads < 64; ++reads) {
+    for (int reads = 0; reads < readsMax; ++reads) {
         char buffer[4096];
-        ssize_t n = ::recv(m_fd, buffer, sizeof(buffer), 0);
+        ssize_t n = ::recv(m_fd, buffer, limit, 0);
         if (n == 0) {
             m_peerClosed = true;
             break;
         }
         if (n < 0) {
             // A reset: the server closed the connection with bytes of ours unread.
-            if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)
+            if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) {
                 m_peerClosed = true;
+                m_peerReset = errno == ECONNRESET;
+            }
             break;
         }
         std::string text = unscrambleStream(std::string(buffer, static_cast<size_t>(n)), m_unscrambleState);
@@ -531,6 +606,95 @@ bool JoinedClient::join()
         reportFailure("'" + arti + "' instead of the game setup");
     gameSetup = arti.size() > 5 ? arti.substr(5) : "";
     return ok;
+}
+
+bool plunderStars(const std::vector<TestClient*>& senders, TestClient& observer, int32_t first, int count,
+                  int timeoutMs, std::vector<int32_t>* heard)
+{
+    if (senders.empty() || count <= 0)
+        return count <= 0;
+    std::vector<char> got(static_cast<size_t>(count), 0);
+    int gotCount = 0;
+    observer.setLineHandler([&](const std::string& line, int64_t) {
+        if (line.compare(0, 5, "PLUN ") != 0)
+            return;
+        std::istringstream stars(line.substr(5));
+        for (long long star; stars >> star;) {
+            const long long k = star - first;
+            if (k < 0 || k >= count || got[static_cast<size_t>(k)])
+                continue;
+            got[static_cast<size_t>(k)] = 1;
+            ++gotCount;
+            if (heard)
+                heard->push_back(static_cast<int32_t>(star));
+        }
+    });
+    // Sender i takes the stars first + i, first + i + n, ...; what it has sent and not
+    // yet seen heard.
+    const size_t n = senders.size();
+    std::vector<int> next(n), outstanding(n);
+    for (size_t i = 0; i < n; ++i)
+        next[i] = static_cast<int>(i);
+    const int64_t giveUp = nowMs() + timeoutMs;
+    bool ok = true;
+    while (gotCount < count && ok) {
+        if (nowMs() > giveUp) {
+            reportFailure("only " + std::to_string(gotCount) + " of " + std::to_string(count) +
+                          " plunders heard in time");
+            ok = false;
+            break;
+        }
+        for (size_t i = 0; i < n; ++i) {
+            bool waiting = false;
+            for (int k = next[i] - static_cast<int>(n) * outstanding[i]; k < next[i] && !waiting; k += static_cast<int>(n))
+                waiting = !got[static_cast<size_t>(k)];
+            if (waiting || next[i] >= count)
+                continue;
+            std::string lines;
+            outstanding[i] = 0;
+            for (; outstanding[i] < static_cast<int>(MAX_LINES_PER_PASS) && next[i] < count; ++outstanding[i]) {
+                lines += "PLUN " + std::to_string(first + next[i]) + "\n";
+                next[i] += static_cast<int>(n);
+            }
+            if (!senders[i]->sendText(lines)) {
+                reportFailure("a plunderer's send failed");
+                ok = false;
+                break;
+            }
+        }
+        pumpClients(1);
+    }
+    observer.setLineHandler(nullptr);
+    return ok;
+}
+
+int ReceivedJoinReply::indexAfter(const std::string& line) const
+{
+    const auto found = std::find(after.begin(), after.end(), line);
+    return found == after.end() ? -1 : static_cast<int>(found - after.begin());
+}
+
+ReceivedJoinReply receivedJoinReply(const TestClient& client)
+{
+    ReceivedJoinReply reply;
+    const std::vector<std::string>& lines = client.lines();
+    size_t i = 0;
+    while (i < lines.size() && lines[i].compare(0, 5, "ARTI ") != 0)
+        ++i;
+    for (++i; i < lines.size() && lines[i].compare(0, 5, "PLUN ") == 0; ++i) {
+        std::istringstream stars(lines[i].substr(5));
+        for (int32_t star; stars >> star;)
+            reply.stars.push_back(star);
+    }
+    for (; i < lines.size() && lines[i].compare(0, 5, "PLAY ") == 0; ++i) {
+        reply.plays.push_back(lines[i]);
+        reply.lastPlayAt = client.lineTimes()[i];
+    }
+    for (; i < lines.size(); ++i) {
+        reply.after.push_back(lines[i]);
+        reply.afterTimes.push_back(client.lineTimes()[i]);
+    }
+    return reply;
 }
 
 std::string shipPayload(int salt)

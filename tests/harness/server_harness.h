@@ -93,6 +93,16 @@ public:
     bool waitForLog(const std::string& text, int timeoutMs, size_t count = 1) const;
     // From /proc/<pid>/status: "VmRSS" in kB, "Threads".
     long statusValue(const std::string& key) const;
+    // Its open descriptors (the entries of /proc/<pid>/fd); -1 when they cannot be read.
+    long openDescriptors() const;
+    // The processor time it has used (user and system), in seconds; -1 when unknown.
+    double cpuSeconds() const;
+    // Stops the server (SIGSTOP) and waits (bounded) until it is stopped, so that
+    // what clients do meanwhile meets only the system's side of its sockets (the
+    // listen queue, receive buffers); resume() lets it go on (SIGCONT). False when it
+    // is not running or did not stop.
+    bool stop();
+    bool resume();
 
 private:
     pid_t m_pid;
@@ -128,9 +138,18 @@ public:
     void setReceiveBuffer(int bytes) { m_receiveBuffer = bytes; }
     // Off: poll() reads nothing any more, as from a peer that stopped reading.
     void setReading(bool reading) { m_reading = reading; }
+    // poll() reads at most `bytes` once every `intervalMs`, as the real client reads a
+    // receive a frame (1024 bytes every 30 ms); 0 bytes: as fast as it can, as at first.
+    void setReadPace(size_t bytes, int intervalMs)
+    {
+        m_paceBytes = bytes;
+        m_paceIntervalMs = intervalMs;
+    }
     bool connected() const { return m_fd >= 0; }
-    // True once the server has closed the connection (or reset it).
+    // True once the server has closed the connection: with an end of stream, or with a
+    // reset (ECONNRESET), which resetByPeer tells.
     bool closedByPeer() const { return m_peerClosed; }
+    bool resetByPeer() const { return m_peerReset; }
 
     // Scrambles whole lines and sends them (waits, bounded, while the socket is full).
     bool sendText(const std::string& lines);
@@ -186,6 +205,10 @@ private:
     int m_receiveBuffer;
     bool m_reading;
     bool m_peerClosed;
+    bool m_peerReset;
+    size_t m_paceBytes = 0;
+    int m_paceIntervalMs = 0;
+    int64_t m_pacedReadAt = 0;
     bool m_answerPings;
     int m_pings;
     int32_t m_unscrambleState;
@@ -214,6 +237,15 @@ struct JoinedClient {
 
     bool join();
 };
+
+// Has the server relay `count` plunders of new stars, first, first + 1 and so on, as
+// fast as it takes them in: the senders (joined captains) take the stars in turn, each
+// sending a pass's worth of lines (MAX_LINES_PER_PASS) and the next once the observer
+// (another joined captain) has heard them all. The observer's lines are not kept
+// meanwhile; `heard` (when given) gets the stars in the order it heard them. False
+// (reported) when not all were heard within timeoutMs.
+bool plunderStars(const std::vector<TestClient*>& senders, TestClient& observer, int32_t first, int count,
+                  int timeoutMs, std::vector<int32_t>* heard = nullptr);
 
 // "SHIP" payload as a client writes it.
 std::string shipPayload(int salt);
@@ -369,6 +401,21 @@ struct JoinReply {
     // A line after the reply has come, so the reply is whole.
     bool complete = false;
 };
+
+// A join reply as a client received it, from its lines: the stars of the "PLUN" lines
+// right after its "ARTI" (the replay), the "PLAY" lines after them, when the last of
+// those came, and every line after them with its receive time.
+struct ReceivedJoinReply {
+    std::vector<int32_t> stars;
+    std::vector<std::string> plays;
+    int64_t lastPlayAt = -1;
+    std::vector<std::string> after;
+    std::vector<int64_t> afterTimes;
+
+    // Where the line is among those after the reply; -1 when it is not there.
+    int indexAfter(const std::string& line) const;
+};
+ReceivedJoinReply receivedJoinReply(const TestClient& client);
 
 // An honest captain's pace: a ship report every interval and one for each "JOIN"
 // heard, but never two closer than the gap; chat and a plunder every interval.

@@ -2,7 +2,6 @@
 
 #include <chrono>
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <string>
@@ -72,11 +71,8 @@ void scaledSleep(uint32_t ms)
 int runTestServer(int argc, char** argv)
 {
     AddressLimits limits;
-    std::string error;
-    if (!parseServerOptions(argc, argv, limits, error)) {
-        std::fprintf(stderr, "quorvex: %s\n%s\n", error.c_str(), serverUsageText().c_str());
+    if (!readServerOptions(argc, argv, limits))
         return 2;
-    }
     const double scale = timeScaleFromEnvironment();
     ServerClock clock = realServerClock();
     if (scale != 1.0) {

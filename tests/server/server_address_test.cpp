@@ -1,8 +1,9 @@
 // What the server counts per source address, in-process: the table's limits on a fake
-// clock, the plunder rules they feed (the prize, each star once, an address's share of
-// a game), and the server's options that set them.
+// clock, the plunder rules they feed (the prize, each star once, an address's plunders
+// of a game), and the server's options that set them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -98,10 +99,58 @@ TEST_F(AddressTableOnAFakeClock, ConnectionsAtOnceAndTheJoinCreditRefuseWithTheL
         EXPECT_TRUE(open.admitConnection(HOUSE).admitted);
 }
 
-// A game's plunders of an address: a share for each captain it has had joined at once,
+// Every join credit the options take works as written, however large the burst and
+// however long the refill (a thousand a day is more milliseconds than 32 bits hold):
+// the burst at once, then one a refill, and the whole burst back once all of it has
+// refilled, the 32-bit ticks wrapping many times meanwhile.
+TEST_F(AddressTableOnAFakeClock, EveryJoinCreditTheOptionsTakeWorksAsWritten)
+{
+    struct Case {
+        int credit;
+        int refillSeconds;
+    };
+    const Case cases[] = {{1, 1}, {8, 4}, {1000, 1}, {1, 86400}, {100, 86400}, {1000, 4300}, {1000, 86400}};
+    const uint32_t HOUR_MS = 3600 * 1000;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.credit) + " at once, then one every " + std::to_string(c.refillSeconds) + " s");
+        AddressLimits limits;
+        limits.connections = 0;
+        limits.joinCredit = c.credit;
+        limits.joinRefillSeconds = c.refillSeconds;
+        AddressTable table(limits);
+        const auto admitBurst = [&]() {
+            for (int i = 0; i < c.credit; ++i) {
+                ASSERT_TRUE(table.admitConnection(HOUSE).admitted) << i;
+                table.removeConnection(HOUSE, false);
+            }
+            AddressAdmission refused = table.admitConnection(HOUSE);
+            ASSERT_FALSE(refused.admitted);
+            EXPECT_EQ(refused.message, "This address has connected too often lately (" + std::to_string(c.credit) +
+                                           " at once, then one every " + std::to_string(c.refillSeconds) +
+                                           " s).  Try again in " + std::to_string(c.refillSeconds) + " s.");
+        };
+        admitBurst();
+        const uint32_t refillMs = static_cast<uint32_t>(c.refillSeconds) * 1000;
+        g_ticks += refillMs - 1;
+        EXPECT_FALSE(table.admitConnection(HOUSE).admitted);
+        g_ticks += 1;
+        ASSERT_TRUE(table.admitConnection(HOUSE).admitted);
+        table.removeConnection(HOUSE, false);
+        EXPECT_FALSE(table.admitConnection(HOUSE).admitted);
+        // The whole burst's refill, an hour at a time as the server's passes see it.
+        const uint64_t wholeMs = static_cast<uint64_t>(c.credit) * refillMs;
+        for (uint64_t passed = 0; passed < wholeMs; passed += HOUR_MS) {
+            g_ticks += static_cast<uint32_t>(std::min<uint64_t>(HOUR_MS, wholeMs - passed));
+            table.settleCredits();
+        }
+        admitBurst();
+    }
+}
+
+// A game's plunders of an address: so many for each captain it has had joined at once,
 // one that has not joined counting as one; parting and coming back gains nothing, and
 // a new game starts the count again from those joined then.
-TEST_F(AddressTableOnAFakeClock, PlunderShareIsPerCaptainJoinedAtOnceAndComingBackGainsNothing)
+TEST_F(AddressTableOnAFakeClock, GamePlunderLimitIsPerCaptainJoinedAtOnceAndComingBackGainsNothing)
 {
     AddressLimits limits;
     limits.plundersPerCaptain = 3;
@@ -113,13 +162,13 @@ TEST_F(AddressTableOnAFakeClock, PlunderShareIsPerCaptainJoinedAtOnceAndComingBa
         return passed;
     };
     table.addConnection(HOUSE);
-    EXPECT_EQ(table.plunderShare(HOUSE), 3u);
+    EXPECT_EQ(table.gamePlunderLimit(HOUSE), 3u);
     EXPECT_EQ(admitted(4), 3);
     table.noteJoined(HOUSE);
     EXPECT_EQ(admitted(1), 0);
     table.addConnection(HOUSE);
     table.noteJoined(HOUSE);
-    EXPECT_EQ(table.plunderShare(HOUSE), 6u);
+    EXPECT_EQ(table.gamePlunderLimit(HOUSE), 6u);
     EXPECT_EQ(admitted(4), 3);
     // Both leave, one comes back and joins, again and again.
     for (int round = 0; round < 3; ++round) {
@@ -130,14 +179,14 @@ TEST_F(AddressTableOnAFakeClock, PlunderShareIsPerCaptainJoinedAtOnceAndComingBa
         table.addConnection(HOUSE);
         EXPECT_EQ(admitted(1), 0) << round;
     }
-    EXPECT_EQ(table.plunderShare(NEIGHBOUR), 3u);
+    EXPECT_EQ(table.gamePlunderLimit(NEIGHBOUR), 3u);
     table.newGame();
-    EXPECT_EQ(table.plunderShare(HOUSE), 3u);
+    EXPECT_EQ(table.gamePlunderLimit(HOUSE), 3u);
     EXPECT_EQ(admitted(4), 3);
 
     limits.plundersPerCaptain = 0;
     AddressTable unlimited(limits);
-    EXPECT_EQ(unlimited.plunderShare(HOUSE), 0u);
+    EXPECT_EQ(unlimited.gamePlunderLimit(HOUSE), 0u);
     for (int i = 0; i < 5000; ++i)
         ASSERT_TRUE(unlimited.admitPlunder(HOUSE));
 }
@@ -213,43 +262,48 @@ TEST_F(ServerPlunders, ThePrizeStarIsNeitherRelayedNorKeptNorRecorded)
     EXPECT_EQ(relayedSince(1, before), "VICT " + std::to_string(server->connection(0).id()) + "\n");
 }
 
-// Each star is relayed once a game, also one the full list did not keep; the next game
-// takes it again.
-TEST_F(ServerPlunders, EachStarIsRelayedOnceAGameAlsoWhenTheListHadNoRoomForIt)
+// Each star is relayed once a game and kept for joiners, however many there are; the
+// next game takes it again. Stars waiting at a recipient share lines of ten.
+TEST_F(ServerPlunders, EachStarIsRelayedAndKeptOnceAGame)
 {
     AddressLimits limits;
     limits.plundersPerCaptain = 0;
     start(limits);
     const int32_t prize = getPrizeStar().id();
-    int32_t star = 0;
-    for (size_t kept = 0; kept < PLUNDER_LIST_MAX_STARS + 3; ++star) {
+    const size_t KEPT = 5000;
+    std::vector<std::string> taken;
+    for (int32_t star = 0; taken.size() < KEPT; ++star) {
         if (star == prize)
             continue;
         ASSERT_TRUE(server->handleLine(0, "PLUN " + std::to_string(star)));
-        ++kept;
+        taken.push_back(std::to_string(star));
     }
-    const std::string unkept = std::to_string(star - 1);
-    const std::vector<std::string> list = server->plunderList();
-    ASSERT_EQ(list.size(), PLUNDER_LIST_MAX_STARS);
-    ASSERT_EQ(std::find(list.begin(), list.end(), unkept), list.end());
+    EXPECT_EQ(server->plunderList(), taken);
+    std::string expected;
+    for (size_t i = 0; i < taken.size(); ++i)
+        expected += (i % PLUNDER_BATCH_SIZE == 0 ? "PLUN " : " ") + taken[i] +
+                    (i % PLUNDER_BATCH_SIZE == PLUNDER_BATCH_SIZE - 1 ? "\n" : "");
+    EXPECT_EQ(out(1), expected);
     const std::string before = out(1);
-    for (const std::string& again : {unkept, list.front(), list.back()})
+    for (const std::string& again : {taken.front(), taken[KEPT / 2], taken.back()})
         ASSERT_TRUE(server->handleLine(2, "PLUN " + again));
     EXPECT_EQ(out(1), before);
+    EXPECT_EQ(server->plunderList().size(), KEPT);
     // Active enough to stay through the new game's kicks.
     for (size_t i = 0; i < server->connectionCount(); ++i) {
         server->connection(i).countActivity(true);
         server->connection(i).countActivity(true);
     }
     server->startNewGame();
-    ASSERT_TRUE(server->handleLine(2, "PLUN " + unkept));
-    EXPECT_EQ(relayedSince(1, before), std::string("ARTI ") + getGameSetup() + "\nPLUN " + unkept + "\n");
+    EXPECT_TRUE(server->plunderList().empty());
+    ASSERT_TRUE(server->handleLine(2, "PLUN " + taken.back()));
+    EXPECT_EQ(relayedSince(1, before), std::string("ARTI ") + getGameSetup() + "\nPLUN " + taken.back() + "\n");
 }
 
-// An address's share of a game, at the wire: what is beyond it is a drop record and
+// An address's plunders of a game, at the wire: what is beyond it is a drop record and
 // reaches nobody, however often its captain comes back. The records are bounded per
 // address: six drops by new connections, five written in full.
-TEST_F(ServerPlunders, AnAddressGetsItsShareOfAGameHoweverOftenItsCaptainComesBack)
+TEST_F(ServerPlunders, AnAddressGetsItsPlundersOfAGameHoweverOftenItsCaptainComesBack)
 {
     AddressLimits limits;
     limits.plundersPerCaptain = 3;
@@ -265,13 +319,15 @@ TEST_F(ServerPlunders, AnAddressGetsItsShareOfAGameHoweverOftenItsCaptainComesBa
         for (int i = 0; i < 3; ++i, ++star) {
             ASSERT_TRUE(server->handleLine(churner, "PLUN " + std::to_string(star)));
             if (round == 0)
-                expected += "PLUN " + std::to_string(star) + "\n";
+                expected += (i == 0 ? "PLUN " : " ") + std::to_string(star) + (i == 2 ? "\n" : "");
         }
         ASSERT_FALSE(server->handleLine(churner, "PART"));
         server->addConnection(Connection());
         churner = server->connectionCount() - 1;
         ASSERT_TRUE(server->handleLine(churner, "JOIN 329"));
     }
+    // The relays wait in one plunder line, past the notices of the churner's comings
+    // and goings.
     std::string relayed;
     for (size_t at = before.size(); (at = out(0).find("PLUN ", at)) != std::string::npos; at = out(0).find('\n', at))
         relayed += out(0).substr(at, out(0).find('\n', at) + 1 - at);

@@ -1,12 +1,14 @@
 // The real server's ends of a connection and its options: a peer that closes, or
 // resets, leaves in the pass that finds it so, after the lines it sent before; a
-// refused connection is told the limit it met and closed; a bad option stops the
-// program with status 2 and says which.
+// refused connection is told the limit it met and closed, and reads its last lines and
+// an end of stream, never a reset, though it sent its "JOIN" before it was taken in; a
+// bad option stops the program with status 2 and says which.
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -108,6 +110,57 @@ TEST(ServerConnectionEnd, AConnectionOverItsAddressLimitIsToldAndClosed)
     EXPECT_EQ(server.logLinesWith("  << WARN refused: Too many connections from this address (2 at once)").size(), 1u);
     ASSERT_TRUE(first.client.sendLine("TALK still here"));
     EXPECT_FALSE(second.client.waitFor("TALK " + std::to_string(first.id) + " still here", WAIT_MS).empty());
+}
+
+// A connection that sends its "JOIN" before the server takes it in (it arrives while
+// the server is stopped, as a connection does while the server is busy) and is
+// refused, over its address's limit or with the server full, reads "MESG", "KICK" and
+// an end of stream: the server reads what it sent before it closes, so that no reset
+// can cost it those lines.
+TEST(ServerConnectionEnd, ARefusedConnectionThatSentItsJoinReadsItsRefusalAndAnEndOfStream)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::string> arguments;
+        // Connections taken in before, from the refused one's address or each from its own.
+        int before;
+        bool sameAddress;
+        // How its two lines begin.
+        std::string message;
+        std::string kick;
+    };
+    const std::vector<Case> cases = {
+        {"over its address's limit", {"--per-address", "1"}, 1, true, "MESG This address already has 1 ",
+         "KICK Too many connections from this address (1 at once)"},
+        {"server full", {}, MAX_CONNECTIONS, false, std::string("MESG ") + serverFullText(MAX_CONNECTIONS),
+         std::string("KICK ") + KICK_REASON_SERVER_FULL},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        ServerSettings settings;
+        settings.arguments = test.arguments;
+        ServerProcess server(settings);
+        ASSERT_TRUE(server.started());
+        const std::string address = nextSourceAddress();
+        std::vector<std::unique_ptr<TestClient>> taken;
+        for (int i = 0; i < test.before; ++i) {
+            taken.emplace_back(test.sameAddress ? new TestClient(address) : new TestClient);
+            ASSERT_TRUE(taken.back()->connect());
+            ASSERT_FALSE(taken.back()->waitFor("MESG ", WAIT_MS).empty());
+        }
+        ASSERT_TRUE(server.stop());
+        TestClient refused(address);
+        ASSERT_TRUE(refused.connect());
+        ASSERT_TRUE(refused.sendLine("JOIN 329"));
+        ASSERT_TRUE(server.resume());
+        const std::string message = refused.nextLine(WAIT_MS);
+        const std::string kick = refused.nextLine(WAIT_MS);
+        EXPECT_EQ(message.compare(0, test.message.size(), test.message), 0) << message;
+        EXPECT_EQ(kick.compare(0, test.kick.size(), test.kick), 0) << kick;
+        EXPECT_TRUE(refused.waitForClose(WAIT_MS));
+        EXPECT_FALSE(refused.resetByPeer());
+        EXPECT_EQ(refused.unread(), 0u);
+    }
 }
 
 TEST(ServerConnectionEnd, ABadOptionStopsTheProgramWithStatusTwoAndSaysWhich)

@@ -5,6 +5,7 @@
 // its loop is wired to the real clock.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <memory>
 #include <string>
@@ -333,11 +334,11 @@ TEST_F(ServerOnAFakeClock, UptimeNoticesComeEveryFifteenMinutesToTheMillisecond)
     EXPECT_EQ(m_written, expected);
 }
 
-// One sender's relays wait at each recipient up to its share, and no further while
-// they wait: a recipient that has not flushed gets no more of them (each refusal a
-// drop record of the sender, rate-limited), while other senders still get in; once a
-// flush has taken them, the share is free again.
-TEST_F(ServerOnAFakeClock, ASendersRelaysWaitAtEachRecipientOnlyUpToItsShare)
+// One sender's chat waits at each recipient up to its share, and no further while it
+// waits: a recipient that has not flushed gets no more of it (each refusal a drop
+// record of the sender, rate-limited), while other senders still get in; once a flush
+// has taken it, the share is free again.
+TEST_F(ServerOnAFakeClock, ASendersChatWaitsAtEachRecipientOnlyUpToItsShare)
 {
     startLoop(true);
     TestClient aClient, bClient, cClient;
@@ -347,40 +348,234 @@ TEST_F(ServerOnAFakeClock, ASendersRelaysWaitAtEachRecipientOnlyUpToItsShare)
     const int32_t aId = m_server.connection(a).id(), bId = m_server.connection(b).id();
     m_log.clear();
 
-    // Plunders of eight-digit stars: every relayed line has the same length.
-    int32_t star = 10000000;
-    const auto plunder = [&](size_t sender) { return m_server.handleLine(sender, "PLUN " + std::to_string(star++)); };
-    const size_t relayed = std::string("PLUN 10000000\n").size();
-    const int LINES = 60;
-    for (int i = 0; i < LINES; ++i)
-        ASSERT_TRUE(plunder(a));
+    // The longest chat lines: every relayed line of a sender has the same length.
+    const std::string text(TALK_TEXT_MAX, 'x');
+    const auto talk = [&](size_t sender) { return m_server.handleLine(sender, "TALK " + text); };
+    const size_t relayed = ("TALK " + std::to_string(aId) + " " + text + "\n").size();
     const size_t fitting = RELAY_SHARE_BYTES / relayed;
-    for (size_t recipient : {b, c}) {
+    ASSERT_LT(fitting, static_cast<size_t>(CHAT_BURST_LINES));
+    for (int i = 0; i < CHAT_BURST_LINES; ++i)
+        ASSERT_TRUE(talk(a));
+    // Chat comes back to its sender too.
+    for (size_t recipient : {a, b, c}) {
         EXPECT_EQ(m_server.connection(recipient).waitingBytesFrom(aId), fitting * relayed);
         EXPECT_EQ(m_server.connection(recipient).outBuffer().size(), fitting * relayed);
     }
-    // Every plunder was handled and logged; the refusals are drop records of the sender.
-    EXPECT_EQ(m_log.linesWith(">> PLUN ").size(), static_cast<size_t>(LINES));
+    // Every line was handled and logged; the refusals are drop records of the sender.
+    EXPECT_EQ(m_log.linesWith(">> TALK ").size(), static_cast<size_t>(CHAT_BURST_LINES));
     const std::vector<std::string> refusals =
-        m_log.linesWith(">> DROP PLUN line not relayed to 2 captains who still have its earlier lines waiting");
-    EXPECT_EQ(refusals.size(), static_cast<size_t>(DROP_LOG_BURST));
+        m_log.linesWith(">> DROP TALK line not relayed to 3 captains who still have its earlier lines waiting");
+    EXPECT_EQ(refusals.size(), CHAT_BURST_LINES - fitting);
     for (const std::string& refusal : refusals)
         EXPECT_NE(refusal.find("[ID#  " + std::to_string(aId) + "]"), std::string::npos) << refusal;
 
-    ASSERT_TRUE(plunder(b));
+    ASSERT_TRUE(talk(b));
     EXPECT_EQ(m_server.connection(c).waitingBytesFrom(bId), relayed);
-    // One recipient has flushed, the other not: refused at one captain.
-    for (int i = 0; i < 3; ++i)
-        m_server.connection(c).flush();
+    // Two recipients have flushed, one not: refused at one captain, and said so.
+    for (size_t flushed : {a, c}) {
+        for (int i = 0; i < 3; ++i)
+            m_server.connection(flushed).flush();
+    }
     g_fakeMs += DROP_LOG_WINDOW_MS;
     m_log.clear();
-    ASSERT_TRUE(plunder(a));
-    EXPECT_EQ(m_log.linesWith(">> DROP PLUN line not relayed to 1 captain who still has its earlier lines waiting").size(),
+    ASSERT_TRUE(talk(a));
+    EXPECT_EQ(m_log.linesWith(">> DROP TALK line not relayed to 1 captain who still has its earlier lines waiting")
+                  .size(),
               1u);
+    EXPECT_EQ(m_server.connection(c).waitingBytesFrom(aId), relayed);
     for (int i = 0; i < 10; ++i)
         m_server.flushConnections();
-    ASSERT_TRUE(plunder(a));
+    ASSERT_TRUE(talk(a));
     EXPECT_EQ(m_server.connection(b).waitingBytesFrom(aId), relayed);
+}
+
+// Plunders and wins are state every captain must have: they wait at a recipient
+// outside the sender's share, in order behind what waits there, however full the
+// share and however long nothing is flushed. Plunders waiting at one recipient join
+// lines of ten stars; a captain's win is relayed once a game, a repeated one only
+// starts the countdown again.
+TEST_F(ServerOnAFakeClock, PlundersAndAWinReachARecipientWhereTheSendersShareIsFull)
+{
+    startLoop(true);
+    TestClient aClient, bClient, cClient;
+    const std::vector<size_t> positions = connectJoined({&aClient, &bClient, &cClient});
+    ASSERT_FALSE(HasFailure());
+    const size_t a = positions[0], b = positions[1], c = positions[2];
+    const std::string aId = std::to_string(m_server.connection(a).id());
+    const std::string cId = std::to_string(m_server.connection(c).id());
+    m_log.clear();
+
+    const std::string text(TALK_TEXT_MAX, 'x');
+    for (int i = 0; i < CHAT_BURST_LINES; ++i)
+        ASSERT_TRUE(m_server.handleLine(a, "TALK " + text));
+    const std::string chat = m_server.connection(b).outBuffer();
+    // a's share at b is full.
+    const size_t talkLine = ("TALK " + aId + " " + text + "\n").size();
+    ASSERT_GT(m_server.connection(b).waitingBytesFrom(m_server.connection(a).id()) + talkLine, RELAY_SHARE_BYTES);
+
+    // 25 plunders, c's chat after the twelfth.
+    std::string lines[3];
+    for (int i = 0; i < 25; ++i) {
+        const std::string star = std::to_string(10000000 + i);
+        ASSERT_TRUE(m_server.handleLine(a, "PLUN " + star));
+        lines[i < 20 ? i / 10 : 2] += (i % 10 == 0 ? "PLUN " : " ") + star;
+        if (i == 11) {
+            ASSERT_TRUE(m_server.handleLine(c, "TALK after twelve"));
+        }
+    }
+    ASSERT_TRUE(m_server.handleLine(a, "VICT"));
+    EXPECT_TRUE(m_server.restartRequested());
+    const std::string expected = chat + lines[0] + "\n" + lines[1] + "\nTALK " + cId + " after twelve\n" + lines[2] +
+                                 "\nVICT " + aId + "\n";
+    EXPECT_EQ(m_server.connection(b).outBuffer(), expected);
+    EXPECT_TRUE(m_log.linesWith(">> DROP PLUN").empty());
+    EXPECT_TRUE(m_log.linesWith(">> DROP VICT").empty());
+
+    ASSERT_TRUE(m_server.handleLine(a, "VICT"));
+    EXPECT_EQ(m_server.connection(b).outBuffer(), expected);
+    EXPECT_EQ(m_log.linesWith(">> DROP VICT already relayed in this game").size(), 1u);
+    EXPECT_TRUE(m_server.restartRequested());
+}
+
+// A long join reply is written as it leaves, a few chunks ahead of what has gone: the
+// joiner's out-buffer never holds the whole of it, the keep-alive goes ahead of it,
+// and what is relayed to the joiner meanwhile waits behind its "PLAY" lines, in order.
+// The log has one record of the replay.
+TEST_F(ServerOnAFakeClock, ALongJoinReplyIsWrittenAsItLeavesAheadOfWhatComesMeanwhile)
+{
+    startLoop(true);
+    TestClient aClient, bClient, cClient, joinerClient;
+    const std::vector<size_t> positions = connectJoined({&aClient, &bClient, &cClient});
+    ASSERT_FALSE(HasFailure());
+    // 3,000 stars, some 28 KB of replay, from three captains in turn.
+    std::vector<int32_t> kept;
+    for (int32_t i = 0; i < 3000; ++i) {
+        kept.push_back(10000000 + i);
+        ASSERT_TRUE(m_server.handleLine(positions[i % 3], "PLUN " + std::to_string(kept.back())));
+    }
+    const size_t joiner = connect(joinerClient);
+    ASSERT_FALSE(HasFailure());
+    m_log.clear();
+    ASSERT_TRUE(m_server.handleLine(joiner, "JOIN 329"));
+    const std::vector<std::string> replayRecords = m_log.linesWith("<< PLUN ");
+    ASSERT_EQ(replayRecords.size(), 1u);
+    EXPECT_NE(replayRecords[0].find("<< PLUN replay of 3000 stars in 300 lines"), std::string::npos);
+    EXPECT_EQ(m_log.linesWith("<< PLAY ").size(), 3u);
+    EXPECT_TRUE(m_server.connection(joiner).holdingPlace());
+    EXPECT_LE(m_server.connection(joiner).outBuffer().size(), REPLY_AHEAD_BYTES + NET_SEND_CHUNK);
+
+    // Meanwhile the others chat, plunder and fly; the keep-alive falls due at once.
+    const size_t a = positions[0];
+    const std::string aId = std::to_string(m_server.connection(a).id());
+    ASSERT_TRUE(m_server.handleLine(a, "TALK meanwhile"));
+    ASSERT_TRUE(m_server.handleLine(a, "PLUN 20000000"));
+    ASSERT_TRUE(m_server.handleLine(a, "SHIP " + shipPayload(7)));
+    g_fakeMs += KEEPALIVE_SILENCE_MS + 1;
+    bool pingAheadOfReply = false;
+    const int64_t giveUp = nowMs() + WAIT_MS;
+    while (joinerClient.countUnread("SHIP ") == 0 && nowMs() < giveUp) {
+        pass();
+        joinerClient.poll();
+        ASSERT_LE(m_server.connection(joiner).outBuffer().size(), REPLY_AHEAD_BYTES + NET_SEND_CHUNK);
+        if (joinerClient.pingsSeen() > 0 && joinerClient.countUnread("PLAY ") == 0)
+            pingAheadOfReply = true;
+    }
+    EXPECT_TRUE(pingAheadOfReply);
+    EXPECT_FALSE(m_server.connection(joiner).holdingPlace());
+    const ReceivedJoinReply reply = receivedJoinReply(joinerClient);
+    EXPECT_EQ(reply.stars, kept);
+    std::vector<std::string> plays;
+    for (size_t position : positions)
+        plays.push_back("PLAY " + std::to_string(m_server.connection(position).id()) + " " +
+                        m_server.connection(position).name());
+    EXPECT_EQ(reply.plays, plays);
+    EXPECT_EQ(reply.after, (std::vector<std::string>{"TALK " + aId + " meanwhile", "PLUN 20000000",
+                                                     "SHIP " + aId + " " + shipPayload(7)}));
+}
+
+// A joiner whose long reply leaves is heard from while its side takes the reply, and
+// its silence limit is REPLY_SILENCE_MS: one that stops reading is still there past the
+// usual limit, and dropped once that much silence has passed.
+TEST_F(ServerOnAFakeClock, AJoinerThatStopsTakingItsLongReplyIsDroppedAfterTheReplysLimit)
+{
+    startLoop(true);
+    TestClient aClient, bClient, joinerClient;
+    const std::vector<size_t> positions = connectJoined({&aClient, &bClient});
+    ASSERT_FALSE(HasFailure());
+    for (int i = 0; i < 3000; ++i)
+        ASSERT_TRUE(m_server.handleLine(positions[i % 2], "PLUN " + std::to_string(10000000 + i)));
+    joinerClient.setReceiveBuffer(4096);
+    joinerClient.setReading(false);
+    const size_t joiner = connect(joinerClient);
+    ASSERT_FALSE(HasFailure());
+    const std::string joinerId = std::to_string(m_server.connection(joiner).id());
+    const uint32_t joinedAt = g_fakeMs.load();
+    ASSERT_TRUE(m_server.handleLine(joiner, "JOIN 329"));
+    ASSERT_TRUE(m_server.connection(joiner).holdingPlace());
+    const std::string dead = "[" + joinerId + "] >> DEAD ";
+    uint32_t droppedAt = 0;
+    const auto others = [&](uint32_t ms) {
+        // The others keep their lines alive.
+        if (ms % 1000 == 0) {
+            for (size_t position = 0; position < m_server.connectionCount(); ++position) {
+                if (m_server.connection(position).id() != std::stoi(joinerId)) {
+                    ASSERT_TRUE(m_server.handleLine(position, "PONG"));
+                }
+            }
+        }
+    };
+    for (uint32_t ms = g_fakeMs.load(); droppedAt == 0 && ms <= joinedAt + 4 * REPLY_SILENCE_MS;
+         ms += SERVER_LOOP_SLEEP_MS) {
+        g_fakeMs = ms;
+        others(ms);
+        const size_t before = m_written.size();
+        pass();
+        for (size_t i = before; i < m_written.size(); ++i) {
+            if (m_written[i].text == dead)
+                droppedAt = ms;
+        }
+    }
+    ASSERT_GT(droppedAt, 0u);
+    EXPECT_GT(droppedAt - joinedAt, static_cast<uint32_t>(REPLY_SILENCE_MS));
+    EXPECT_EQ(m_server.connectionCount(), 2u);
+}
+
+// A new game while a reply is being written: the reply ends with its "PLAY" lines at
+// once, the plunders it had still to tell left out, and the new setup follows.
+TEST_F(ServerOnAFakeClock, ANewGameEndsAReplyBeingWrittenWithItsPlayLines)
+{
+    startLoop(true);
+    TestClient aClient, bClient, joinerClient;
+    const std::vector<size_t> positions = connectJoined({&aClient, &bClient});
+    ASSERT_FALSE(HasFailure());
+    std::vector<int32_t> kept;
+    for (int32_t i = 0; i < 2000; ++i) {
+        kept.push_back(10000000 + i);
+        ASSERT_TRUE(m_server.handleLine(positions[i % 2], "PLUN " + std::to_string(kept.back())));
+    }
+    const size_t joiner = connect(joinerClient);
+    ASSERT_FALSE(HasFailure());
+    ASSERT_TRUE(m_server.handleLine(joiner, "JOIN 329"));
+    ASSERT_TRUE(m_server.connection(joiner).holdingPlace());
+    // Active enough to stay through the new game's kicks.
+    for (size_t i = 0; i < m_server.connectionCount(); ++i) {
+        m_server.connection(i).countActivity(true);
+        m_server.connection(i).countActivity(true);
+    }
+    m_server.startNewGame();
+    EXPECT_FALSE(m_server.connection(joiner).holdingPlace());
+    const int64_t giveUp = nowMs() + WAIT_MS;
+    while (joinerClient.countUnread("ARTI ") < 2 && nowMs() < giveUp) {
+        pass();
+        joinerClient.poll();
+    }
+    const ReceivedJoinReply reply = receivedJoinReply(joinerClient);
+    ASSERT_FALSE(reply.stars.empty());
+    EXPECT_LT(reply.stars.size(), kept.size());
+    EXPECT_TRUE(std::equal(reply.stars.begin(), reply.stars.end(), kept.begin()));
+    EXPECT_EQ(reply.plays.size(), 2u);
+    ASSERT_EQ(reply.after.size(), 1u);
+    EXPECT_EQ(reply.after[0], "ARTI " + getGameSetup());
 }
 
 // A ship report is a state: of each sender, only its newest waits at a recipient, in
@@ -421,8 +616,9 @@ TEST_F(ServerOnAFakeClock, OnlyTheNewestShipReportOfASenderWaitsAndItKeepsNothin
     EXPECT_EQ(m_server.connection(c).outBuffer(),
               aShip + aLines + "SHIP " + bId + " " + shipPayload(1000) + "\nTALK " + aId + " still here\n");
     EXPECT_EQ(m_server.connection(b).outBuffer(), aShip + aLines + "TALK " + aId + " still here\n");
+    // The chat counts in the sender's share; the plunder waits outside it.
     EXPECT_EQ(m_server.connection(c).waitingBytesFrom(m_server.connection(a).id()),
-              aLines.size() + ("TALK " + aId + " still here\n").size());
+              ("TALK " + aId + " hello\nTALK " + aId + " still here\n").size());
     EXPECT_EQ(m_log.linesWith(">> SHIP ").size(), static_cast<size_t>(SHIPS + 1));
     EXPECT_TRUE(m_log.linesWith(">> DROP").empty());
 
@@ -598,17 +794,27 @@ TEST_F(ServerOnAFakeClock, PingsFollowTheLoopsClock)
 {
     startLoop(false);
     // Stamped at 0 ms; a ping is due after more than 5000 ms of silence, the next one
-    // more than 1000 ms after it.
+    // more than 1000 ms after it. It goes ahead of what waits (a long reply, say), one at
+    // a time: a ping due while one still waits is that one.
     m_server.addConnection(Connection());
+    m_server.connection(0).queueCommand(CMD_TALK, "1 waiting");
     const struct {
         uint32_t ms;
         const char* queued;
-    } steps[] = {{5000, ""}, {5001, "PING\n"}, {6001, "PING\n"}, {6002, "PING\nPING\n"}};
+    } steps[] = {{5000, "TALK 1 waiting\n"},
+                 {5001, "PING\nTALK 1 waiting\n"},
+                 {6001, "PING\nTALK 1 waiting\n"},
+                 {6002, "PING\nTALK 1 waiting\n"}};
     for (const auto& step : steps) {
         g_fakeMs = step.ms;
         m_server.pingIdleConnections();
         EXPECT_EQ(m_server.connection(0).outBuffer(), step.queued) << step.ms;
     }
+    // Once it has gone, the next one is due a second later.
+    m_server.connection(0).flush();
+    g_fakeMs = 7003;
+    m_server.pingIdleConnections();
+    EXPECT_EQ(m_server.connection(0).outBuffer(), "PING\n");
 }
 
 // The real binary on the real clock: the silent one goes after ten seconds, a win
