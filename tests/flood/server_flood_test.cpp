@@ -116,6 +116,10 @@ TEST_P(ServerUnderFlood, DropsNoHonestCaptainAndRelaysTheirLinesWithinThreeSecon
             // 1000 times the captain's number): a newer one may take the place of one
             // still waiting at the server.
             const int salt = std::atoi(key.c_str() + 5);
+            // A flooder's reports (salts far above the honest captains') are not tracked:
+            // looking them up would cost this reader more than the flood costs the server.
+            if (salt >= 1000 * (HONEST_CAPTAINS + 1))
+                return;
             for (int earlier = salt / 1000 * 1000; earlier <= salt; ++earlier)
                 arrive("SHIP " + std::to_string(earlier) + ".125");
         });
