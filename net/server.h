@@ -352,7 +352,6 @@ private:
     bool m_logging;
 };
 
-
 // The clocks the server's loop reads. The loop makes `ticks` the process' tick source
 // (world/util/clock.h) while it exists, so that the connections' stamps, their pings
 // and the senders read the same clock as the loop; its end puts the earlier source

@@ -147,6 +147,18 @@ protected:
         return positions;
     }
 
+    // The captains at these positions plunder stars 10000000 onwards in turn, the
+    // server handling each line; the stars, in the order sent.
+    std::vector<int32_t> plunderInTurn(const std::vector<size_t>& positions, int32_t stars)
+    {
+        std::vector<int32_t> kept;
+        for (int32_t i = 0; i < stars; ++i) {
+            kept.push_back(10000000 + i);
+            EXPECT_TRUE(m_server.handleLine(positions[i % positions.size()], "PLUN " + std::to_string(kept.back())));
+        }
+        return kept;
+    }
+
     TickSource m_ticksBefore = nullptr;
     testsupport::LogCapture m_log;
     GameServer m_server;
@@ -448,11 +460,8 @@ TEST_F(ServerOnAFakeClock, ALongJoinReplyIsWrittenAsItLeavesAheadOfWhatComesMean
     const std::vector<size_t> positions = connectJoined({&aClient, &bClient, &cClient});
     ASSERT_FALSE(HasFailure());
     // 3,000 stars, some 28 KB of replay, from three captains in turn.
-    std::vector<int32_t> kept;
-    for (int32_t i = 0; i < 3000; ++i) {
-        kept.push_back(10000000 + i);
-        ASSERT_TRUE(m_server.handleLine(positions[i % 3], "PLUN " + std::to_string(kept.back())));
-    }
+    const std::vector<int32_t> kept = plunderInTurn(positions, 3000);
+    ASSERT_FALSE(HasFailure());
     const size_t joiner = connect(joinerClient);
     ASSERT_FALSE(HasFailure());
     m_log.clear();
@@ -502,8 +511,8 @@ TEST_F(ServerOnAFakeClock, AJoinerThatStopsTakingItsLongReplyIsDroppedAfterTheRe
     TestClient aClient, bClient, joinerClient;
     const std::vector<size_t> positions = connectJoined({&aClient, &bClient});
     ASSERT_FALSE(HasFailure());
-    for (int i = 0; i < 3000; ++i)
-        ASSERT_TRUE(m_server.handleLine(positions[i % 2], "PLUN " + std::to_string(10000000 + i)));
+    plunderInTurn(positions, 3000);
+    ASSERT_FALSE(HasFailure());
     joinerClient.setReceiveBuffer(4096);
     joinerClient.setReading(false);
     const size_t joiner = connect(joinerClient);
@@ -548,11 +557,8 @@ TEST_F(ServerOnAFakeClock, ANewGameEndsAReplyBeingWrittenWithItsPlayLines)
     TestClient aClient, bClient, joinerClient;
     const std::vector<size_t> positions = connectJoined({&aClient, &bClient});
     ASSERT_FALSE(HasFailure());
-    std::vector<int32_t> kept;
-    for (int32_t i = 0; i < 2000; ++i) {
-        kept.push_back(10000000 + i);
-        ASSERT_TRUE(m_server.handleLine(positions[i % 2], "PLUN " + std::to_string(kept.back())));
-    }
+    const std::vector<int32_t> kept = plunderInTurn(positions, 2000);
+    ASSERT_FALSE(HasFailure());
     const size_t joiner = connect(joinerClient);
     ASSERT_FALSE(HasFailure());
     ASSERT_TRUE(m_server.handleLine(joiner, "JOIN 329"));
