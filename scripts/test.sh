@@ -110,9 +110,11 @@ build_tsan() {
     build tsan "$root/build-tsan" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUORVEX_BENCH=OFF \
         -DQUORVEX_ASSETS=OFF -DQUORVEX_SANITIZE=thread -- quorvex quorvex_net_tests quorvex_server_tests
 }
+# The clang build: what its stages run, the fuzz targets and the world's tests.
 build_fuzz() {
     CC=clang-14 CXX=clang++-14 build fuzz "$root/build-fuzz" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-        -DQUORVEX_FUZZ=ON -DQUORVEX_BENCH=OFF -DQUORVEX_ASSETS=OFF
+        -DQUORVEX_FUZZ=ON -DQUORVEX_BENCH=OFF -DQUORVEX_ASSETS=OFF -- fuzz_client_line fuzz_server_line \
+        quorvex_world_tests
 }
 
 # A build that compiles beside running tests yields to them.
