@@ -486,7 +486,8 @@ void TestClient::poll()
             std::string line = m_tail.substr(start, end - start);
             start = end + 1;
             if (line == "PING") {
-                ++m_pings;
+                if (m_pings++ == 0)
+                    m_linesBeforeFirstPing = m_lines.size();
                 if (m_answerPings)
                     pongs += "PONG\n";
                 continue;

@@ -169,6 +169,9 @@ public:
     }
     void setAnswerPings(bool answer) { m_answerPings = answer; }
     int pingsSeen() const { return m_pings; }
+    // Where the first "PING" came in the stream: how many kept lines came before it
+    // (once pingsSeen() is above 0).
+    size_t linesBeforeFirstPing() const { return m_linesBeforeFirstPing; }
 
     // Every line received except "PING", in order, and the receive time of each.
     const std::vector<std::string>& lines() const { return m_lines; }
@@ -211,6 +214,7 @@ private:
     int64_t m_pacedReadAt = 0;
     bool m_answerPings;
     int m_pings;
+    size_t m_linesBeforeFirstPing = 0;
     int32_t m_unscrambleState;
     std::string m_tail;
     std::vector<std::string> m_lines;

@@ -480,18 +480,21 @@ TEST_F(ServerOnAFakeClock, ALongJoinReplyIsWrittenAsItLeavesAheadOfWhatComesMean
     ASSERT_TRUE(m_server.handleLine(a, "PLUN 20000000"));
     ASSERT_TRUE(m_server.handleLine(a, "SHIP " + shipPayload(7)));
     g_fakeMs += KEEPALIVE_SILENCE_MS + 1;
-    bool pingAheadOfReply = false;
     const int64_t giveUp = nowMs() + WAIT_MS;
     while (joinerClient.countUnread("SHIP ") == 0 && nowMs() < giveUp) {
         pass();
         joinerClient.poll();
         ASSERT_LE(m_server.connection(joiner).outBuffer().size(), REPLY_AHEAD_BYTES + NET_SEND_CHUNK);
-        if (joinerClient.pingsSeen() > 0 && joinerClient.countUnread("PLAY ") == 0)
-            pingAheadOfReply = true;
     }
-    EXPECT_TRUE(pingAheadOfReply);
     EXPECT_FALSE(m_server.connection(joiner).holdingPlace());
     const ReceivedJoinReply reply = receivedJoinReply(joinerClient);
+    // The keep-alive came in the stream ahead of the reply's "PLAY" lines.
+    ASSERT_GT(joinerClient.pingsSeen(), 0);
+    const std::vector<std::string>& lines = joinerClient.lines();
+    const size_t firstPlay = static_cast<size_t>(
+        std::find_if(lines.begin(), lines.end(), [](const std::string& line) { return line.compare(0, 5, "PLAY ") == 0; }) -
+        lines.begin());
+    EXPECT_LT(joinerClient.linesBeforeFirstPing(), firstPlay);
     EXPECT_EQ(reply.stars, kept);
     std::vector<std::string> plays;
     for (size_t position : positions)
