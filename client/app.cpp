@@ -271,7 +271,7 @@ void pauseGame()
 void pauseOrRefuse(const ClientState& state)
 {
     if (state.connection)
-        MessageLog::addPlainMessage("Pause not available in Network Game.");
+        MessageLog::addLatestMessage("Pause not available in Network Game.", LATEST_PAUSE_REFUSED);
     else
         pauseGame();
 }
@@ -299,7 +299,7 @@ bool askQuitQuestion(ClientState& state)
 
 void toggleMute()
 {
-    MessageLog::addPlainMessage(SoundManager::toggleMute() ? "Sound Muted." : "Sound Unmuted.");
+    MessageLog::addLatestMessage(SoundManager::toggleMute() ? "Sound Muted." : "Sound Unmuted.", LATEST_SOUND_STATE);
 }
 
 // The keys that the game loop and the end loop share: t starts chat entry, m mutes or

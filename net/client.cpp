@@ -30,6 +30,11 @@ Connection& g_serverConnection = *new Connection();
 struct ClientSession {
     bool online = false;
     bool localIdKnown = false;
+    // The lines handled, and the captain named by the last inactivity kick's notice with
+    // that notice's line: the "PART" on the line right after it is that kick's.
+    uint64_t linesHandled = 0;
+    std::string kickedCaptain;
+    uint64_t kickNoticeLine = 0;
 };
 ClientSession g_session;
 ClientSeams g_clientSeams;
@@ -56,17 +61,28 @@ void startLocalGameInPlace()
     resetClock();
 }
 
-void handleMesg(const std::string& payload) { MessageLog::addMessage(payload, MESSAGE_COLOUR_SERVER); }
+// Cut to the length of a chat text, so that a long line holds the panel no longer than
+// a chat line does.
+std::string cutToChatLength(const std::string& text)
+{
+    return text.size() > TALK_TEXT_MAX ? text.substr(0, TALK_TEXT_MAX) + "..." : text;
+}
+
+void handleMesg(const std::string& payload) { MessageLog::addServerText(cutToChatLength(payload), MESSAGE_COLOUR_SERVER); }
 
 // The inactivity kicks of a new game come for up to every other captain at once: they
-// are notices, folded like joins and departures; every other broadcast is the game's.
+// are notices, folded like joins and departures, and the captain's "PART" right after
+// adds nothing. Every other broadcast is the server's text.
 void handleBroa(const std::string& payload)
 {
     const std::string kicked = inactivityKickText("");
-    if (payload.size() >= kicked.size() && payload.compare(payload.size() - kicked.size(), kicked.size(), kicked) == 0)
+    if (payload.size() >= kicked.size() && payload.compare(payload.size() - kicked.size(), kicked.size(), kicked) == 0) {
         MessageLog::addNotice(payload, MESSAGE_COLOUR_STATUS, NOTICE_KICKED);
-    else
-        MessageLog::addMessage(payload, MESSAGE_COLOUR_STATUS);
+        g_session.kickedCaptain = payload.substr(0, payload.size() - kicked.size());
+        g_session.kickNoticeLine = g_session.linesHandled;
+    } else {
+        MessageLog::addServerText(cutToChatLength(payload), MESSAGE_COLOUR_STATUS);
+    }
 }
 
 void handlePong(const std::string&) {}
@@ -84,7 +100,11 @@ void handleJoin(const std::string& payload) { onJoinMessage(payload); }
 
 void handlePlay(const std::string& payload) { onPlayMessage(payload); }
 
-void handlePart(const std::string& payload) { onPartMessage(payload); }
+void handlePart(const std::string& payload)
+{
+    const bool afterKickNotice = g_session.kickNoticeLine != 0 && g_session.kickNoticeLine + 1 == g_session.linesHandled;
+    onPartMessage(payload, afterKickNotice ? &g_session.kickedCaptain : nullptr);
+}
 
 void handleIden(const std::string& payload) { onIdenMessage(payload); }
 
@@ -151,6 +171,7 @@ void handleArti(const std::string& payload)
 void handleKick(const std::string& payload)
 {
     disconnect();
+    MessageLog::endSession();
     MessageLog::addPlainMessage("You have been kicked from the server (Reason: " + payload + ")");
     MessageLog::addPlainMessage("Switching to single player local game.");
     clearRemotePlayers();
@@ -200,6 +221,7 @@ void giveUpServer(Connection& connection)
         logLine("Time since last recv = " + std::to_string(connection.msSinceReceive()));
     const bool setUpLocally = awaitingGameSetup();
     clearRemotePlayers();
+    MessageLog::endSession();
     MessageLog::addMessage("Lost Connection to server.  Switching to single player mode.", MESSAGE_COLOUR_STATUS);
     disconnect();
     if (setUpLocally)
@@ -272,16 +294,14 @@ void leaveServer()
 void handleServerMessage(const std::string& line)
 {
     const WireLine split = splitClientLine(line);
+    ++g_session.linesHandled;
     for (const ServerCommand& entry : SERVER_COMMANDS) {
         if (split.command == entry.command) {
             entry.handler(split.payload);
             return;
         }
     }
-    // Cut to the length of a chat text, so that the report of a long line holds the
-    // panel no longer than a chat line does.
-    const std::string quoted = line.size() > TALK_TEXT_MAX ? line.substr(0, TALK_TEXT_MAX) + "..." : line;
-    MessageLog::addUnknownMessage("Unknown server message :'" + quoted + "'", MESSAGE_COLOUR_UNKNOWN);
+    MessageLog::addUnknownMessage("Unknown server message :'" + cutToChatLength(line) + "'", MESSAGE_COLOUR_UNKNOWN);
 }
 
 NetworkServiceResult serviceServerConnection()

@@ -214,13 +214,14 @@ bool onTalkMessage(const std::string& payload)
     return true;
 }
 
-bool onPartMessage(const std::string& payload)
+bool onPartMessage(const std::string& payload, const std::string* kickedCaptain)
 {
     int32_t id = 0;
     if (!readIdAlone(CMD_PART, payload, id))
         return false;
     const Player leaver = knownOrStandIn(id);
-    MessageLog::addNotice(leaver.name() + " has left the game.", leaver.colour(), NOTICE_LEFT);
+    if (!kickedCaptain || *kickedCaptain != leaver.name())
+        MessageLog::addNotice(leaver.name() + " has left the game.", leaver.colour(), NOTICE_LEFT);
     removeRemotePlayer(id);
     return true;
 }

@@ -5,7 +5,9 @@
 // Every handler reads its whole payload with one PayloadReader and applies it only
 // when every field passed: a refused payload gets a log line on standard output
 // (rate-limited while online) and changes nothing at all, least of all another
-// player's record. A line about a captain is written in that captain's colour.
+// player's record. A line about a captain is written in that captain's colour, in the
+// log's class for it: the identity and a win are the game's own, a chat line the
+// player's own or another captain's chat, "PLAY", "JOIN" and "PART" notices.
 //
 // Only "PLAY", "JOIN" and "SHIP" add a captain to the registry, and only while it
 // holds fewer than OTHER_CAPTAINS_MAX; the other lines about a captain never add one.
@@ -41,8 +43,10 @@ bool onVictMessage(const std::string& payload);
 // id is its own (the server echoes chat to its sender), and its line is the player's
 // own chat, which the log never drops.
 bool onTalkMessage(const std::string& payload);
-// "id": "<name> has left the game." and the remote player is removed.
-bool onPartMessage(const std::string& payload);
+// "id": "<name> has left the game." and the remote player is removed. Right after the
+// inactivity kick's notice of a captain (kickedCaptain, its name; the server sends the
+// two together) that captain's "PART" only removes it: the kick told the departure.
+bool onPartMessage(const std::string& payload, const std::string* kickedCaptain);
 
 // Queues the player's "SHIP" while connected, as the latest of its kind: a report still
 // waiting in the out-buffer is brought up to date instead of a second being queued.

@@ -40,7 +40,7 @@ struct Written {
 
 std::ostream& operator<<(std::ostream& out, const Written& w)
 {
-    static const char* const NAMES[MESSAGE_CLASS_COUNT] = {"game", "own chat", "chat", "unknown", "notice"};
+    static const char* const NAMES[MESSAGE_CLASS_COUNT] = {"game", "server", "own chat", "chat", "unknown", "notice"};
     return out << "'" << w.text << "' " << NAMES[w.messageClass];
 }
 
@@ -174,15 +174,17 @@ TEST_F(MessageWriters, EachWriterWritesItsClass)
                      "BROA Ann has been kicked for inactivity.", "WAIT 25", "HELLO WORLD"});
          },
          [] {
-             return std::vector<Written>{{"Connected.  Welcome!", GAME},
-                                         {"Server online for 0h15m.", GAME},
+             return std::vector<Written>{{"Connected.  Welcome!", MESSAGE_CLASS_SERVER},
+                                         {"Server online for 0h15m.", MESSAGE_CLASS_SERVER},
                                          {"Ann has been kicked for inactivity.", MESSAGE_CLASS_NOTICE},
                                          {"Game will restart in 25 seconds.", GAME},
                                          {"Unknown server message :'HELLO WORLD'", MESSAGE_CLASS_UNKNOWN}};
          }},
-        {"the dispatcher: a kick", [&] { online({"KICK Inactivity"}); },
+        {"the dispatcher: a kick while chat waits", [&] { online({"TALK 4 hi", "KICK Inactivity"}); },
          [] {
-             return std::vector<Written>{{"You have been kicked from the server (Reason: Inactivity)", GAME},
+             return std::vector<Written>{{"> hi", MESSAGE_CLASS_CHAT},
+                                         {"Not shown: 1 waiting message.", GAME},
+                                         {"You have been kicked from the server (Reason: Inactivity)", GAME},
                                          {"Switching to single player local game.", GAME},
                                          {prizeAnnouncement(), GAME}};
          }},

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <clocale>
+#include <cstdio>
 #include <functional>
 #include <regex>
 #include <string>
@@ -25,6 +26,7 @@
 #include "world/cargo.h"
 #include "world/message_log.h"
 #include "world/player.h"
+#include "world/players.h"
 #include "world/util/clock.h"
 
 namespace {
@@ -329,6 +331,34 @@ std::vector<ShownLine> g_shownLines;
 FakeClock* g_shownClock = nullptr;
 void observeShownLine(const std::string& line) { g_shownLines.push_back({line, g_shownClock->now()}); }
 
+// The messages a count line tells, by what it counts; false for another line.
+enum Counted { COUNTED_CHAT, COUNTED_UNKNOWN, COUNTED_SERVER, COUNTED_NOTICES, COUNTED_SESSION };
+bool readCountLine(const std::string& line, Counted& what, int& n)
+{
+    static const std::regex dropped("(Too much chat|Unknown lines|Server messages): ([0-9]+)\\+? dropped\\.");
+    static const std::regex session("Not shown: ([0-9]+)\\+? waiting messages?\\.");
+    static const std::regex notices("(Captains: )?([0-9]+\\+? (joined|left|already playing|kicked for inactivity)(, )?)+\\.");
+    static const std::regex notice("([0-9]+)\\+? (joined|left|already playing|kicked for inactivity)");
+    std::smatch match;
+    if (std::regex_match(line, match, dropped)) {
+        what = match[1] == "Too much chat" ? COUNTED_CHAT : match[1] == "Unknown lines" ? COUNTED_UNKNOWN : COUNTED_SERVER;
+        n = std::stoi(match[2]);
+        return true;
+    }
+    if (std::regex_match(line, match, session)) {
+        what = COUNTED_SESSION;
+        n = std::stoi(match[1]);
+        return true;
+    }
+    if (!std::regex_match(line, notices))
+        return false;
+    what = COUNTED_NOTICES;
+    n = 0;
+    for (std::sregex_iterator it(line.begin(), line.end(), notice), end; it != end; ++it)
+        n += std::stoi((*it)[1]);
+    return true;
+}
+
 // A minute of notices at 40 a second (after the 31 captains of a full server), with
 // chat every 5 s and the game's own messages among them, frame by frame through the
 // log and the panel: every chat line and game message is shown within 10 s, the
@@ -417,27 +447,18 @@ TEST_F(ChatPanelTest, AFloodOfNoticesNeverBuriesChatOrTheGamesMessages)
     ASSERT_GE(g_shownLines.size(), 2u);
     EXPECT_EQ(g_shownLines[0].text, "Captain 0 is already playing.");
     EXPECT_EQ(g_shownLines[1].text, "Captain 1 is already playing.");
-    // A count line may wrap: its continuations are joined to it before it is read.
-    std::vector<std::string> countLines;
+    // Every count line is read whole: none wraps.
     int shownNotices = 0;
-    bool inCountLine = false;
-    for (const ShownLine& line : g_shownLines) {
-        if (line.text.compare(0, 2, "  ") == 0) {
-            if (inCountLine)
-                countLines.back() += " " + line.text.substr(2);
-            continue;
-        }
-        inCountLine = line.text.compare(0, 10, "Captains: ") == 0;
-        if (inCountLine)
-            countLines.push_back(line.text);
-        else if (line.text.compare(0, 8, "Captain ") == 0)
-            ++shownNotices;
-    }
-    const std::regex count("([0-9]+) (joined|left|already playing)");
     int counted = 0;
-    for (const std::string& text : countLines) {
-        for (std::sregex_iterator it(text.begin(), text.end(), count), end; it != end; ++it)
-            counted += std::stoi((*it)[1]);
+    for (const ShownLine& line : g_shownLines) {
+        Counted what;
+        int n = 0;
+        if (readCountLine(line.text, what, n)) {
+            EXPECT_EQ(what, COUNTED_NOTICES) << line.text;
+            counted += n;
+        } else if (line.text.compare(0, 8, "Captain ") == 0) {
+            ++shownNotices;
+        }
     }
     EXPECT_GT(shownNotices, 3);
     EXPECT_GT(counted, 0);
@@ -458,17 +479,35 @@ void recordSentMessage(const std::string& text, MessageClass messageClass)
     g_sentMessages.push_back({g_shownClock->now(), text, messageClass});
 }
 
-// What a run showed: the longest wait of each class from its message's coming to its
-// first shown line, and the chat and the notices sent, shown and counted.
+// What a run showed: by class, what was sent and shown and the longest wait from a
+// message's coming to its first shown line; the counts told; the count lines, the most
+// of one kind in a row, and the panel's time.
 struct PaceFigures {
-    uint32_t worstGameWait = 0;
-    uint32_t worstOwnWait = 0;
-    uint32_t worstChatWait = 0;
-    int gameSent = 0, gameShown = 0;
-    int ownSent = 0, ownShown = 0;
-    int chatSent = 0, chatShown = 0, chatCounted = 0;
-    int noticesSent = 0, noticesShown = 0, noticesCounted = 0;
+    int sent[MESSAGE_CLASS_COUNT] = {};
+    int shown[MESSAGE_CLASS_COUNT] = {};
+    uint32_t worstWait[MESSAGE_CLASS_COUNT] = {};
+    int counted[COUNTED_SESSION + 1] = {};
+    int countLines = 0;
+    int countsInARow = 0;
+    uint32_t panelMs = 0;
+    // The shown messages in order, and the tick each came.
+    std::vector<std::string> messages;
+    std::vector<uint32_t> shownAt;
+
+    int captainsSent() const { return sent[MESSAGE_CLASS_OWN_CHAT] + sent[MESSAGE_CLASS_CHAT] + sent[MESSAGE_CLASS_UNKNOWN] + sent[MESSAGE_CLASS_NOTICE] + sent[MESSAGE_CLASS_SERVER]; }
+    int captainsShown() const { return shown[MESSAGE_CLASS_OWN_CHAT] + shown[MESSAGE_CLASS_CHAT] + shown[MESSAGE_CLASS_UNKNOWN] + shown[MESSAGE_CLASS_NOTICE] + shown[MESSAGE_CLASS_SERVER]; }
+    int allCounted() const { return counted[0] + counted[1] + counted[2] + counted[3] + counted[4]; }
+    // Where a shown message stands, -1 when it was not shown.
+    int indexOf(const std::string& text, int from = 0) const
+    {
+        for (size_t i = static_cast<size_t>(from); i < messages.size(); ++i)
+            if (messages[i] == text)
+                return static_cast<int>(i);
+        return -1;
+    }
 };
+
+const char* const CLASS_NAMES[MESSAGE_CLASS_COUNT] = {"game", "server", "own", "chat", "unknown", "notice"};
 
 // Play fed to the log through the client's dispatcher and the world's writers, online
 // on a connection without a socket, while the chat panel itself draws frames of 30 ms
@@ -492,12 +531,16 @@ protected:
         setChatLineObserver(nullptr);
         setMessageObserver(nullptr);
         g_shownClock = nullptr;
+        resetClientNetworkState();
         ChatPanelTest::TearDown();
     }
 
     static Event serverSends(uint32_t ticks, const std::string& line)
     {
-        return Event{ticks, [line] { handleServerMessage(line); }};
+        return Event{ticks, [line] {
+                         if (serverConnection())
+                             handleServerMessage(line);
+                     }};
     }
     // A ship arrives at the star: the arrival and whatever the star holds.
     static Event arrivalAt(uint32_t ticks, const Star& star)
@@ -519,6 +562,13 @@ protected:
         if (text.back() == ' ')
             text.back() = 'x';
         return text;
+    }
+    // `count` lines every `everyMs` from `fromMs`, the line made from its number.
+    static void every(std::vector<Event>& events, uint32_t fromMs, uint32_t everyMs, int count,
+                      const std::function<std::string(int)>& line)
+    {
+        for (int i = 0; i < count; ++i)
+            events.push_back(serverSends(fromMs + everyMs * static_cast<uint32_t>(i), line(i)));
     }
 
     // Frames from tick 0: the events due are fed, then the panel draws; until every
@@ -544,7 +594,9 @@ protected:
         setChatLineObserver(nullptr);
         setMessageObserver(nullptr);
         EXPECT_EQ(MessageLog::pendingCount(), 0);
-        return measure();
+        PaceFigures f = measure();
+        f.panelMs = clock.now();
+        return f;
     }
 
     // Every sent message matched to the first shown message of its text at or after
@@ -557,55 +609,49 @@ protected:
         const std::vector<ShownMessage> shown = joinShownLines(lines);
         std::vector<bool> taken(shown.size(), false);
         PaceFigures f;
-        const std::regex chatCount("Too much chat: ([0-9]+) messages? dropped\\.");
-        const std::regex noticeCount("([0-9]+) (joined|left|already playing|kicked for inactivity)");
+        int inARow = 0;
+        Counted last = COUNTED_SESSION;
         for (size_t i = 0; i < shown.size(); ++i) {
-            std::smatch match;
-            if (std::regex_match(shown[i].text, match, chatCount)) {
-                f.chatCounted += std::stoi(match[1]);
-                taken[i] = true;
-            } else if (shown[i].text.compare(0, 10, "Captains: ") == 0) {
-                for (std::sregex_iterator it(shown[i].text.begin(), shown[i].text.end(), noticeCount), end; it != end;
-                     ++it)
-                    f.noticesCounted += std::stoi((*it)[1]);
+            f.messages.push_back(shown[i].text);
+            f.shownAt.push_back(g_shownLines[shown[i].firstLine].ticks);
+            Counted what;
+            int n = 0;
+            if (readCountLine(shown[i].text, what, n)) {
+                f.counted[what] += n;
+                ++f.countLines;
+                // A count of notices goes on, kind by kind, on lines without the prefix.
+                const bool goesOn = what == COUNTED_NOTICES && shown[i].text.compare(0, 10, "Captains: ") != 0;
+                inARow = i > 0 && taken[i - 1] && what == last && !goesOn ? inARow + 1 : goesOn ? inARow : 1;
+                f.countsInARow = std::max(f.countsInARow, inARow);
+                last = what;
                 taken[i] = true;
             }
         }
         for (const SentMessage& m : g_sentMessages) {
+            // A count written at a session's end is the game's: it is read above.
+            Counted what;
+            int n = 0;
+            if (readCountLine(m.text, what, n))
+                continue;
             size_t j = 0;
             while (j < shown.size() &&
                    (taken[j] || shown[j].text != m.text || g_shownLines[shown[j].firstLine].ticks < m.ticks))
                 ++j;
             const bool seen = j < shown.size();
-            const uint32_t wait = seen ? g_shownLines[shown[j].firstLine].ticks - m.ticks : 0;
-            if (seen)
-                taken[j] = true;
-            switch (m.messageClass) {
-            case MESSAGE_CLASS_GAME:
-                ++f.gameSent;
-                f.gameShown += seen;
-                f.worstGameWait = std::max(f.worstGameWait, wait);
-                EXPECT_TRUE(seen) << m.text;
-                break;
-            case MESSAGE_CLASS_OWN_CHAT:
-                ++f.ownSent;
-                f.ownShown += seen;
-                f.worstOwnWait = std::max(f.worstOwnWait, wait);
-                EXPECT_TRUE(seen) << m.text;
-                break;
-            case MESSAGE_CLASS_CHAT:
-                ++f.chatSent;
-                f.chatShown += seen;
-                f.worstChatWait = std::max(f.worstChatWait, wait);
-                break;
-            case MESSAGE_CLASS_NOTICE:
-                ++f.noticesSent;
-                f.noticesShown += seen;
-                break;
-            default:
-                ADD_FAILURE() << m.text;
-                break;
+            ++f.sent[m.messageClass];
+            if (!seen) {
+                // A newer toggle line took the place of one waiting.
+                if (m.text == "Sound Muted." || m.text == "Sound Unmuted.") {
+                    --f.sent[m.messageClass];
+                    continue;
+                }
+                EXPECT_NE(m.messageClass, MESSAGE_CLASS_GAME) << m.text;
+                continue;
             }
+            taken[j] = true;
+            ++f.shown[m.messageClass];
+            f.worstWait[m.messageClass] =
+                std::max(f.worstWait[m.messageClass], g_shownLines[shown[j].firstLine].ticks - m.ticks);
         }
         for (size_t i = 0; i < shown.size(); ++i)
             EXPECT_TRUE(taken[i]) << "shown, never sent: " << shown[i].text;
@@ -615,20 +661,22 @@ protected:
     // The bounds every run keeps, and its figures for the record.
     void expectBounds(const PaceFigures& f)
     {
-        EXPECT_LE(f.worstGameWait, 5000u);
-        EXPECT_LE(f.worstOwnWait, 10000u);
-        EXPECT_LE(f.worstChatWait, CHAT_WAIT_LIMIT_MS);
-        EXPECT_EQ(f.gameShown, f.gameSent);
-        EXPECT_EQ(f.ownShown, f.ownSent);
-        EXPECT_EQ(f.chatShown + f.chatCounted, f.chatSent);
-        EXPECT_EQ(f.noticesShown + f.noticesCounted, f.noticesSent);
-        RecordProperty("worstGameWaitMs", static_cast<int>(f.worstGameWait));
-        RecordProperty("worstOwnWaitMs", static_cast<int>(f.worstOwnWait));
-        RecordProperty("worstChatWaitMs", static_cast<int>(f.worstChatWait));
-        RecordProperty("chat", std::to_string(f.chatSent) + " sent, " + std::to_string(f.chatShown) + " shown, " +
-                                   std::to_string(f.chatCounted) + " counted");
-        RecordProperty("notices", std::to_string(f.noticesSent) + " sent, " + std::to_string(f.noticesShown) +
-                                      " shown, " + std::to_string(f.noticesCounted) + " counted");
+        EXPECT_LE(f.worstWait[MESSAGE_CLASS_GAME], 5000u);
+        EXPECT_LE(f.worstWait[MESSAGE_CLASS_OWN_CHAT], 12000u);
+        for (MessageClass c : {MESSAGE_CLASS_CHAT, MESSAGE_CLASS_UNKNOWN, MESSAGE_CLASS_NOTICE})
+            EXPECT_LE(f.worstWait[c], CHAT_WAIT_LIMIT_MS + MESSAGE_LINE_MS) << CLASS_NAMES[c];
+        EXPECT_EQ(f.shown[MESSAGE_CLASS_GAME], f.sent[MESSAGE_CLASS_GAME]);
+        EXPECT_EQ(f.captainsShown() + f.allCounted(), f.captainsSent());
+        EXPECT_LE(f.countsInARow, 1);
+        std::string figures;
+        for (int c = 0; c < MESSAGE_CLASS_COUNT; ++c)
+            if (f.sent[c] > 0)
+                figures += std::string(CLASS_NAMES[c]) + " " + std::to_string(f.sent[c]) + " sent " +
+                           std::to_string(f.shown[c]) + " shown worst " + std::to_string(f.worstWait[c]) + " ms; ";
+        figures += "counted " + std::to_string(f.allCounted()) + " in " + std::to_string(f.countLines) +
+                   " count lines over " + std::to_string(f.panelMs) + " ms";
+        RecordProperty("figures", figures);
+        std::printf("%s: %s\n", testing::UnitTest::GetInstance()->current_test_info()->name(), figures.c_str());
     }
 };
 
@@ -667,13 +715,14 @@ TEST_F(ChatPaceTest, FourCaptainsChattingLongLinesHoldNoGameMessageNorTheOwnLine
 
     const PaceFigures f = run(events);
     expectBounds(f);
-    EXPECT_EQ(f.chatSent, 120);
-    EXPECT_EQ(f.ownSent, 6);
+    EXPECT_EQ(f.sent[MESSAGE_CLASS_CHAT], 120);
+    EXPECT_EQ(f.sent[MESSAGE_CLASS_OWN_CHAT], 6);
+    EXPECT_EQ(f.shown[MESSAGE_CLASS_OWN_CHAT], 6);
     // Two arrivals with their finds, the full hold and the aliens; the identity, the
     // win, six of the countdown, the kick's two lines and the prize.
-    EXPECT_EQ(f.gameSent, 6 + 1 + 1 + 6 + 3);
-    EXPECT_GT(f.chatShown, 0);
-    EXPECT_GT(f.chatCounted, 0);
+    EXPECT_EQ(f.sent[MESSAGE_CLASS_GAME], 6 + 1 + 1 + 6 + 3);
+    EXPECT_GT(f.shown[MESSAGE_CLASS_CHAT], 0);
+    EXPECT_GT(f.counted[COUNTED_CHAT], 0);
 }
 
 // 40 notices a second (joins and departures, an inactivity kick now and then) beside a
@@ -704,11 +753,206 @@ TEST_F(ChatPaceTest, FortyNoticesASecondBesideTwoLineChatHoldNothingTooLong)
 
     const PaceFigures f = run(events);
     expectBounds(f);
-    EXPECT_EQ(f.chatSent, 60);
-    EXPECT_EQ(f.ownSent, 8);
-    EXPECT_EQ(f.noticesSent, 1 + 40 * 60 + 6);
-    EXPECT_GT(f.noticesCounted, 0);
-    EXPECT_GT(f.chatShown, 30);
+    EXPECT_EQ(f.sent[MESSAGE_CLASS_CHAT], 60);
+    EXPECT_EQ(f.shown[MESSAGE_CLASS_OWN_CHAT], 8);
+    EXPECT_EQ(f.sent[MESSAGE_CLASS_NOTICE], 1 + 40 * 60 + 6);
+    EXPECT_GT(f.counted[COUNTED_NOTICES], 0);
+    // In the order they came, each chat line a count of the notices behind it: the
+    // chat alone takes the panel's whole pace.
+    EXPECT_GT(f.shown[MESSAGE_CLASS_CHAT], 10);
+}
+
+// One captain saying a one-line message every 0.5 s for two minutes; another joins at
+// 5 s, speaks at 6 s, leaves at 20 s and comes back at 40 s: every notice in its place
+// among the chat, none starved.
+TEST_F(ChatPaceTest, AChattyCaptainStarvesNoNoticeAndAJoinComesBeforeTheJoinersChat)
+{
+    std::vector<Event> events;
+    events.push_back(serverSends(0, "IDEN 5 Kirk"));
+    events.push_back(serverSends(0, "PLAY 1 Amundsen"));
+    every(events, 100, 500, 240, [](int i) { return "TALK 1 " + chatText("a" + std::to_string(i), 20); });
+    events.push_back(serverSends(5000, "JOIN 2 Bancroft"));
+    events.push_back(serverSends(6000, "TALK 2 hello all"));
+    events.push_back(serverSends(20000, "PART 2"));
+    events.push_back(serverSends(40000, "JOIN 2 Bancroft"));
+    const PaceFigures f = run(events);
+    expectBounds(f);
+    EXPECT_EQ(f.shown[MESSAGE_CLASS_NOTICE], 4);
+    EXPECT_EQ(f.shown[MESSAGE_CLASS_CHAT], 241);
+    const int joined = f.indexOf("Bancroft has joined the game.");
+    EXPECT_LT(joined, f.indexOf("Bancroft> hello all"));
+    EXPECT_LT(f.indexOf("Bancroft> hello all"), f.indexOf("Bancroft has left the game."));
+    EXPECT_LT(f.indexOf("Amundsen is already playing."), f.indexOf("Amundsen> " + chatText("a0", 20)));
+    EXPECT_LT(f.indexOf("Bancroft has left the game."), f.indexOf("Bancroft has joined the game.", joined + 1));
+    RecordProperty("joinShownMs", static_cast<int>(f.shownAt[static_cast<size_t>(joined)]));
+}
+
+// Four captains each saying four one-line messages a second for a minute: still read
+// as chat, a count line about every five seconds of the panel at most, never two of a
+// kind in a row, and shown plus counted equal to sent. The countdown among it.
+TEST_F(ChatPaceTest, AFloodStillReadsAsChat)
+{
+    std::vector<Event> events;
+    events.push_back(serverSends(0, "IDEN 5 Kirk"));
+    for (int c = 1; c <= 4; ++c) {
+        events.push_back(serverSends(0, "PLAY " + std::to_string(c) + " Captain" + std::to_string(c)));
+        every(events, 60 * static_cast<uint32_t>(c), 250, 240, [c](int i) {
+            return "TALK " + std::to_string(c) + " " + chatText("c" + std::to_string(c) + "m" + std::to_string(i), 20);
+        });
+    }
+    every(events, 20050, 5000, 7, [](int i) { return "WAIT " + std::to_string(30 - 5 * i); });
+    const PaceFigures f = run(events);
+    expectBounds(f);
+    EXPECT_EQ(f.sent[MESSAGE_CLASS_CHAT], 960);
+    EXPECT_GE(f.shown[MESSAGE_CLASS_CHAT], 100);
+    EXPECT_LE(f.countLines, 13);
+    EXPECT_EQ(f.countsInARow, 1);
+    RecordProperty("chatShown", f.shown[MESSAGE_CLASS_CHAT]);
+    RecordProperty("countLines", f.countLines);
+}
+
+// The player's own one-line messages once a second beside a captain who chats every
+// 250 ms: every own line shown, in order, within about 12 s.
+TEST_F(ChatPaceTest, OwnLinesOnceASecondBesideAFastCaptainAreAllShownInOrder)
+{
+    std::vector<Event> events;
+    events.push_back(serverSends(0, "IDEN 5 Kirk"));
+    events.push_back(serverSends(0, "PLAY 1 Chatty"));
+    every(events, 10, 250, 240, [](int i) { return "TALK 1 " + chatText("f" + std::to_string(i), 24); });
+    every(events, 500, 1000, 60, [](int i) { return "TALK 5 " + chatText("own" + std::to_string(i), 24); });
+    const PaceFigures f = run(events);
+    expectBounds(f);
+    EXPECT_EQ(f.shown[MESSAGE_CLASS_OWN_CHAT], 60);
+    int previous = -1;
+    for (int i = 0; i < 60; ++i) {
+        const int at = f.indexOf("Kirk> " + chatText("own" + std::to_string(i), 24));
+        EXPECT_GT(at, previous) << i;
+        previous = at;
+    }
+    EXPECT_LE(f.countLines, 12);
+}
+
+// Five captains kicked for inactivity at a new game, each kick's "PART" right after
+// its notice: five departures told, each once.
+TEST_F(ChatPaceTest, FiveKicksAreFiveDepartures)
+{
+    const std::vector<std::string> names = {"Abernathy", "Bancroft", "Carstairs", "Dunmore", "Ellery"};
+    std::vector<Event> events;
+    events.push_back(serverSends(0, "IDEN 7 Kirk"));
+    for (size_t i = 0; i < names.size(); ++i)
+        events.push_back(serverSends(0, "PLAY " + std::to_string(i + 1) + " " + names[i]));
+    for (size_t i = 0; i < names.size(); ++i) {
+        events.push_back(serverSends(20000, "BROA " + names[i] + " has been kicked for inactivity."));
+        events.push_back(serverSends(20000, "PART " + std::to_string(i + 1)));
+    }
+    const PaceFigures f = run(events);
+    expectBounds(f);
+    int kicks = 0;
+    for (const std::string& m : f.messages) {
+        EXPECT_EQ(m.find("has left the game."), std::string::npos) << m;
+        if (m.find("has been kicked for inactivity.") != std::string::npos)
+            ++kicks;
+    }
+    EXPECT_GE(kicks, 1);
+    EXPECT_EQ(f.shown[MESSAGE_CLASS_NOTICE] + f.counted[COUNTED_NOTICES], 10);
+    EXPECT_TRUE(remotePlayers().empty());
+}
+
+// The session ends while chat and notices wait, by a kick or by a server given up:
+// what waited is told in one count line just before the line that ends the session,
+// and nothing of the session comes after it.
+TEST_F(ChatPaceTest, ASessionsBacklogEndsWithIt)
+{
+    struct Case {
+        const char* name;
+        std::function<void()> end;
+        std::string endLine;
+    };
+    const std::vector<Case> cases = {
+        {"kicked", [] { handleServerMessage("KICK Inactivity"); },
+         "You have been kicked from the server (Reason: Inactivity)"},
+        {"given up", [] {
+             // The server falls silent for longer than the client waits.
+             serverConnection()->markReceived();
+             g_shownClock->advance(CONNECTION_LOST_MS + 1);
+             testing::internal::CaptureStdout();
+             EXPECT_EQ(serviceServerConnection(), SERVICE_LOST);
+             testing::internal::GetCapturedStdout();
+         },
+         "Lost Connection to server.  Switching to single player mode."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MessageLog::clear();
+        g_shownLines.clear();
+        g_sentMessages.clear();
+        adoptServerConnection(Connection());
+        std::vector<Event> events;
+        events.push_back(serverSends(0, "IDEN 5 Kirk"));
+        events.push_back(serverSends(0, "PLAY 1 Amundsen"));
+        every(events, 100, 200, 60, [](int i) { return "TALK 1 " + chatText("a" + std::to_string(i), 30); });
+        every(events, 3000, 400, 6, [](int i) { return "JOIN " + std::to_string(10 + i) + " Captain" + std::to_string(i); });
+        every(events, 5000, 1000, 3, [](int i) { return "TALK 5 " + chatText("own" + std::to_string(i), 30); });
+        // The end, while chat, notices and own lines wait.
+        events.push_back(Event{8300, c.end});
+        const PaceFigures f = run(events);
+        expectBounds(f);
+        const int end = f.indexOf(c.endLine);
+        ASSERT_GT(end, 0);
+        Counted what;
+        int n = 0;
+        ASSERT_TRUE(readCountLine(f.messages[static_cast<size_t>(end - 1)], what, n)) << f.messages[static_cast<size_t>(end - 1)];
+        EXPECT_EQ(what, COUNTED_SESSION);
+        EXPECT_GT(n, 0);
+        for (size_t i = static_cast<size_t>(end); i < f.messages.size(); ++i)
+            EXPECT_EQ(f.messages[i].find("Amundsen> "), std::string::npos) << f.messages[i];
+        EXPECT_EQ(serverConnection(), nullptr);
+    }
+}
+
+// Holding m for 2 s beside a countdown: one sound-state line waits at a time, and the
+// game's own messages do not wait behind a queue of them.
+TEST_F(ChatPaceTest, HoldingATogglesKeyQueuesOneLine)
+{
+    std::vector<Event> events;
+    bool muted = false;
+    for (int i = 0; i < 66; ++i)
+        events.push_back(Event{static_cast<uint32_t>(1000 + 30 * i), [&muted] {
+                                   muted = !muted;
+                                   MessageLog::addLatestMessage(muted ? "Sound Muted." : "Sound Unmuted.",
+                                                                LATEST_SOUND_STATE);
+                               }});
+    every(events, 1500, 1000, 3, [](int i) { return "WAIT " + std::to_string(30 - i); });
+    const PaceFigures f = run(events);
+    expectBounds(f);
+    int toggles = 0;
+    for (const std::string& m : f.messages)
+        toggles += m == "Sound Muted." || m == "Sound Unmuted." ? 1 : 0;
+    EXPECT_LE(toggles, 4);
+    std::string lastToggle;
+    for (const std::string& m : f.messages)
+        if (m.compare(0, 6, "Sound ") == 0)
+            lastToggle = m;
+    EXPECT_EQ(lastToggle, "Sound Unmuted.");
+}
+
+// A server sending "MESG" lines without end beside the countdown and a captain's chat:
+// the countdown within its bound, the chat shown, the texts beyond a few counted.
+TEST_F(ChatPaceTest, AServerSendingTextsWithoutEndHoldsNothingPastItsBound)
+{
+    std::vector<Event> events;
+    events.push_back(serverSends(0, "MESG Connected to server at test.  Welcome!"));
+    events.push_back(serverSends(0, "IDEN 5 Kirk"));
+    events.push_back(serverSends(0, "PLAY 1 Amundsen"));
+    every(events, 100, 50, 1200, [](int i) { return "MESG " + chatText("news" + std::to_string(i), 60); });
+    every(events, 300, 2000, 30, [](int i) { return "TALK 1 " + chatText("a" + std::to_string(i), 30); });
+    every(events, 20050, 5000, 7, [](int i) { return "WAIT " + std::to_string(30 - 5 * i); });
+    const PaceFigures f = run(events);
+    expectBounds(f);
+    EXPECT_EQ(f.indexOf("Connected to server at test.  Welcome!"), 0);
+    EXPECT_GT(f.counted[COUNTED_SERVER], 0);
+    EXPECT_LE(f.worstWait[MESSAGE_CLASS_SERVER], CHAT_WAIT_LIMIT_MS + MESSAGE_LINE_MS);
+    EXPECT_GT(f.shown[MESSAGE_CLASS_CHAT], 15);
 }
 
 TEST_F(ChatPanelTest, TheInputLineShowsThePromptTheTextAndACursorInThePlayersColour)

@@ -42,10 +42,11 @@ void MessageRecorder::collect()
     const bool promoted = !shown.empty() && shown != m_shown;
     const std::string line = promoted ? shown.back() : std::string();
     LoggedMessage first{line, MessageLog::lineColour(MessageLog::lineCount() - 1)};
-    const bool remainderWaits = promoted && MessageLog::isWrapping();
     std::vector<LoggedMessage> taken = takeMessages();
     if (promoted) {
-        if (remainderWaits && !taken.empty()) {
+        // The rest of a message whose first line the panel promoted comes first, with
+        // the two blanks of a continuation.
+        if (!taken.empty() && taken.front().text.compare(0, 2, "  ") == 0) {
             joinRemainder(first.text, line, taken.front().text);
             taken.erase(taken.begin());
         }
@@ -81,10 +82,11 @@ std::vector<LoggedMessage> takeMessages()
     bool continuing = false;
     std::string previousLine;
     while (MessageLog::pendingCount() > 0) {
+        const int32_t before = MessageLog::pendingCount();
         MessageLog::promotePendingMessage();
         const int32_t last = MessageLog::lineCount() - 1;
         const std::string line = MessageLog::lineText(last);
-        if (continuing) {
+        if (continuing && line.compare(0, 2, "  ") == 0) {
             // The remainder of a wrapped message: two blanks, then the rest. A break
             // inside a word left a full-width line ending in a hyphen; a break at a
             // blank dropped that blank.
@@ -92,8 +94,9 @@ std::vector<LoggedMessage> takeMessages()
         } else {
             messages.push_back(LoggedMessage{line, MessageLog::lineColour(last)});
         }
-        // A message that was wrapped is continued by the next promotion.
-        continuing = MessageLog::isWrapping();
+        // A message whose line was not its last stays pending: the next promotion
+        // continues it (a count's lines each stand alone).
+        continuing = MessageLog::pendingCount() == before;
         previousLine = line;
     }
     return messages;

@@ -134,6 +134,7 @@ TEST_F(MessageLogTest, AFloodOfMessagesIsCapped)
         MessageLog::addUnknownMessage("Unknown server message :'XYZZY'", grey);
         MessageLog::addOwnChatMessage("Me> " + std::string(100, 'o'), grey);
         MessageLog::addNotice("Cy has joined the game.", grey, NOTICE_JOINED);
+        MessageLog::addServerText("News " + std::string(100, 'n'), grey);
         if (i % 7 == 0) {
             MessageLog::promotePendingMessage();
             MessageLog::addPlainMessage("more " + std::to_string(i));
@@ -151,175 +152,219 @@ using testsupport::takeMessages;
 
 const uint32_t RED = 0xfc0000ffu;
 const uint32_t GREEN = 0x3fef1fffu;
+const LoggedMessage count(const std::string& text) { return LoggedMessage{text, MESSAGE_COLOUR_SUMMARY}; }
 
-// A few notices wait as they are; beyond them they are counted in one line, which
-// shows the counts reached when it is shown. A notice queued behind a count line
-// closes it: later notices start a new count line behind that notice, so that the
-// player reads the events in their order.
-TEST_F(MessageLogTest, NoticesBeyondAFewWaitingAreCountedInLinesThatKeepTheOrderOfEvents)
+// The game's own messages go first; everything from the server's captains follows in
+// the order it came, whatever its class; nothing passes a message being wrapped.
+TEST_F(MessageLogTest, TheCaptainsNewsComesInItsOrderBehindTheGamesOwn)
 {
-    for (int i = 1; i <= 4; ++i)
-        MessageLog::addNotice("Captain " + std::to_string(i) + " has joined the game.", RED, NOTICE_JOINED);
+    MessageLog::addChatMessage("Bo> " + std::string(40, 'b'), GREEN);
     MessageLog::promotePendingMessage();
-    EXPECT_EQ(MessageLog::lineText(0), "Captain 1 has joined the game.");
-    // One is out of the way: the next waits as itself again, behind the count line.
-    MessageLog::addNotice("Bob has joined the game.", RED, NOTICE_JOINED);
-    MessageLog::addNotice("Bob has left the game.", RED, NOTICE_LEFT);
+    MessageLog::addNotice("Cy has joined the game.", RED, NOTICE_JOINED);
+    MessageLog::addChatMessage("Cy> hello", RED);
+    MessageLog::addOwnChatMessage("Me> hi Cy", GREEN);
+    MessageLog::addUnknownMessage("Unknown server message :'XYZZY'", MESSAGE_COLOUR_UNKNOWN);
+    MessageLog::addServerText("Server online for 0h15m.", MESSAGE_COLOUR_STATUS);
+    MessageLog::addNotice("Cy has left the game.", RED, NOTICE_LEFT);
+    MessageLog::addPlainMessage("You have arrived at Sol.");
     EXPECT_EQ(takeMessages(), (std::vector<LoggedMessage>{
-                                  {"Captain 2 has joined the game.", RED},
-                                  {"Captain 3 has joined the game.", RED},
-                                  {"Captains: 1 joined.", MESSAGE_COLOUR_SUMMARY},
-                                  {"Bob has joined the game.", RED},
-                                  {"Captains: 1 left.", MESSAGE_COLOUR_SUMMARY},
+                                  {"  " + std::string(11, 'b'), GREEN},
+                                  {"Server online for 0h15m.", MESSAGE_COLOUR_STATUS},
+                                  {"You have arrived at Sol.", MESSAGE_COLOUR_PLAIN},
+                                  {"Cy has joined the game.", RED},
+                                  {"Cy> hello", RED},
+                                  {"Me> hi Cy", GREEN},
+                                  {"Unknown server message :'XYZZY'", MESSAGE_COLOUR_UNKNOWN},
+                                  {"Cy has left the game.", RED},
                               }));
-
-    // Every kind is counted, the inactivity kicks of a new game among them; chat and
-    // the game's own messages between the notices leave the count open, and go ahead
-    // of the notices.
-    MessageLog::addNotice("Ann has joined the game.", RED, NOTICE_JOINED);
-    MessageLog::addNotice("Bo is already playing.", RED, NOTICE_ALREADY_PLAYING);
-    MessageLog::addNotice("Ann has left the game.", RED, NOTICE_LEFT);
-    for (int i = 0; i < 7; ++i)
-        MessageLog::addNotice("Cy has joined the game.", RED, NOTICE_JOINED);
-    MessageLog::addChatMessage("Bo> hi", RED);
-    for (int i = 0; i < 5; ++i)
-        MessageLog::addNotice("Cy has left the game.", RED, NOTICE_LEFT);
-    for (int i = 0; i < 12; ++i)
-        MessageLog::addNotice("Dee has been kicked for inactivity.", MESSAGE_COLOUR_STATUS, NOTICE_KICKED);
-    MessageLog::addNotice("Di is already playing.", RED, NOTICE_ALREADY_PLAYING);
-    MessageLog::addPlainMessage("At Sol you find 'Orb'!");
-    EXPECT_EQ(MessageLog::pendingCount(), NOTICES_WAITING_LIMIT + 1 + 1 + 1);
-    EXPECT_EQ(takeMessages(),
-              (std::vector<LoggedMessage>{
-                  {"At Sol you find 'Orb'!", MESSAGE_COLOUR_PLAIN},
-                  {"Bo> hi", RED},
-                  {"Ann has joined the game.", RED},
-                  {"Bo is already playing.", RED},
-                  {"Ann has left the game.", RED},
-                  {"Captains: 7 joined, 5 left, 1 already playing, 12 kicked for inactivity.", MESSAGE_COLOUR_SUMMARY},
-              }));
-
-    // A count line once taken is a plain line: what comes while its rest is shown
-    // starts a new count.
-    for (int i = 0; i < NOTICES_WAITING_LIMIT; ++i)
-        MessageLog::addNotice("Fay has left the game.", RED, NOTICE_LEFT);
-    for (int i = 0; i < 20; ++i) {
-        MessageLog::addNotice("Gus has joined the game.", RED, NOTICE_JOINED);
-        MessageLog::addNotice("Gus has left the game.", RED, NOTICE_LEFT);
-        MessageLog::addNotice("Gus is already playing.", RED, NOTICE_ALREADY_PLAYING);
-        MessageLog::addNotice("Gus has been kicked for inactivity.", RED, NOTICE_KICKED);
-    }
-    for (int i = 0; i < NOTICES_WAITING_LIMIT + 1; ++i)
-        MessageLog::promotePendingMessage();
-    EXPECT_EQ(MessageLog::lineText(MessageLog::lineCount() - 1), "Captains: 20 joined, 20 left, 20");
-    MessageLog::addNotice("Hal has joined the game.", RED, NOTICE_JOINED);
-    MessageLog::addNotice("Hal has left the game.", RED, NOTICE_LEFT);
-    EXPECT_EQ(takeMessages(), (std::vector<LoggedMessage>{
-                                  {"  already playing, 20 kicked for inactivity.", MESSAGE_COLOUR_SUMMARY},
-                                  {"Hal has joined the game.", RED},
-                                  {"Hal has left the game.", RED},
-                              }));
-
-    // Clearing forgets the counts.
-    for (int i = 0; i < NOTICES_WAITING_LIMIT + 2; ++i)
-        MessageLog::addNotice("Ivy has joined the game.", RED, NOTICE_JOINED);
-    MessageLog::clear();
-    MessageLog::addNotice("Jo has joined the game.", RED, NOTICE_JOINED);
-    EXPECT_EQ(takeMessages(), (std::vector<LoggedMessage>{{"Jo has joined the game.", RED}}));
 }
 
-// Chat is bounded by the time it takes to show: a message behind more lines than the
-// panel shows in CHAT_WAIT_LIMIT_MS is dropped at once, and one whose turn comes later
-// than that, the game's own messages having gone ahead, is dropped at its turn; each
-// is counted in its place. The game's own messages are never dropped; the notices
-// wait behind the chat; the unknown server lines are counted apart.
-TEST_F(MessageLogTest, ChatIsBoundedByTheTimeItTakesToShowAndCountedInMessages)
+// Chat is let in while what waits ahead shows within CHAT_WAIT_LIMIT_MS; beyond, it is
+// counted in one entry in its place, which takes in what comes until what waits ahead
+// shows within COUNT_REOPEN_MS. A message let in whose turn comes too late (the game's
+// own went ahead) joins the count right ahead of it: never two counts in a row.
+TEST_F(MessageLogTest, ChatBeyondItsBoundIsCountedInOneEntryThatStaysOpenUntilTheWaitIsShort)
 {
     FakeClock clock;
-    for (int i = 0; i < CHAT_PENDING_MOST + 5; ++i)
+    const int fits = static_cast<int>(CHAT_WAIT_LIMIT_MS / MESSAGE_LINE_MS) + 1;
+    const int reopens = static_cast<int>(COUNT_REOPEN_MS / MESSAGE_LINE_MS) + 1;
+    for (int i = 0; i < fits + 3; ++i)
         MessageLog::addChatMessage("Bo> line " + std::to_string(i), GREEN);
-    for (int i = 0; i < 50; ++i)
-        MessageLog::addNotice("Cy has joined the game.", GREEN, NOTICE_JOINED);
-    MessageLog::addMessage("Game will restart in 9 seconds.", MESSAGE_COLOUR_STATUS);
-    MessageLog::addChatMessage("Bo> too late", GREEN);
-    EXPECT_EQ(MessageLog::pendingCount(), CHAT_PENDING_MOST + 1 + NOTICES_WAITING_LIMIT + 1 + 1);
-    for (int i = 0; i < 4; ++i)
+    EXPECT_EQ(MessageLog::pendingCount(), fits + 1);
+    // Shown down to where a message would wait longer than the reopening bound: the
+    // count takes in the next.
+    for (int i = 0; i < fits - reopens; ++i)
         MessageLog::promotePendingMessage();
-    EXPECT_EQ(MessageLog::lineText(0), "Game will restart in 9 seconds.");
-    EXPECT_EQ(MessageLog::lineText(3), "Bo> line 2");
-    // Room again for one: it waits behind the count, which then takes no more.
-    MessageLog::addChatMessage("Bo> after the count", GREEN);
-    MessageLog::addChatMessage("Bo> dropped again", GREEN);
+    MessageLog::addChatMessage("Bo> still counted", GREEN);
+    // The count's own line among what waits ahead.
+    MessageLog::promotePendingMessage();
+    MessageLog::promotePendingMessage();
+    MessageLog::addChatMessage("Bo> let in", GREEN);
     std::vector<LoggedMessage> shown = takeMessages();
-    ASSERT_EQ(shown.size(), static_cast<std::size_t>(CHAT_PENDING_MOST - 3 + 3 + NOTICES_WAITING_LIMIT + 1));
-    EXPECT_EQ(shown[0], (LoggedMessage{"Bo> line 3", GREEN}));
-    EXPECT_EQ(shown[CHAT_PENDING_MOST - 4],
-              (LoggedMessage{"Bo> line " + std::to_string(CHAT_PENDING_MOST - 1), GREEN}));
-    EXPECT_EQ(shown[CHAT_PENDING_MOST - 3], (LoggedMessage{"Too much chat: 6 messages dropped.", MESSAGE_COLOUR_SUMMARY}));
-    EXPECT_EQ(shown[CHAT_PENDING_MOST - 2], (LoggedMessage{"Bo> after the count", GREEN}));
-    EXPECT_EQ(shown[CHAT_PENDING_MOST - 1], (LoggedMessage{"Too much chat: 1 message dropped.", MESSAGE_COLOUR_SUMMARY}));
-    EXPECT_EQ(shown[CHAT_PENDING_MOST], (LoggedMessage{"Cy has joined the game.", GREEN}));
-    EXPECT_EQ(shown.back(), (LoggedMessage{"Captains: 47 joined.", MESSAGE_COLOUR_SUMMARY}));
+    ASSERT_EQ(shown.size(), static_cast<size_t>(reopens));
+    EXPECT_EQ(shown[reopens - 3], (LoggedMessage{"Bo> line " + std::to_string(fits - 1), GREEN}));
+    EXPECT_EQ(shown[reopens - 2], count("Too much chat: 4 dropped."));
+    EXPECT_EQ(shown[reopens - 1], (LoggedMessage{"Bo> let in", GREEN}));
 
-    // The game's own messages go ahead of chat that came before them: at its turn it
-    // has waited too long, and goes with the count behind it.
+    // Let in, then passed by the game's own and too late at its turn: counted with the
+    // counts behind it, in the first one's place.
     MessageLog::addChatMessage("Bo> early", GREEN);
-    MessageLog::addChatMessage("Bo> second", GREEN);
+    for (int i = 0; i < fits; ++i)
+        MessageLog::addChatMessage("Bo> flood " + std::to_string(i), GREEN);
     MessageLog::addUnknownMessage("Unknown server message :'HELLO'", MESSAGE_COLOUR_UNKNOWN);
-    for (int i = 0; i < 25; ++i)
+    for (int i = 0; i < 5; ++i)
         MessageLog::addPlainMessage("You have arrived at Star " + std::to_string(i) + ".");
-    MessageLog::addChatMessage("Bo> behind the game's own", GREEN);
     clock.advance(CHAT_WAIT_LIMIT_MS + 1);
     shown = takeMessages();
-    ASSERT_EQ(shown.size(), 27u);
-    EXPECT_EQ(shown[24], (LoggedMessage{"You have arrived at Star 24.", MESSAGE_COLOUR_PLAIN}));
-    EXPECT_EQ(shown[25], (LoggedMessage{"Too much chat: 3 messages dropped.", MESSAGE_COLOUR_SUMMARY}));
-    EXPECT_EQ(shown[26], (LoggedMessage{"Too many unknown server messages: 1 dropped.", MESSAGE_COLOUR_SUMMARY}));
+    ASSERT_EQ(shown.size(), 5u + 2u);
+    EXPECT_EQ(shown[5], count("Too much chat: " + std::to_string(fits + 1) + " dropped."));
+    EXPECT_EQ(shown[6], count("Unknown lines: 1 dropped."));
     MessageLog::addChatMessage("Bo> fresh", GREEN);
     EXPECT_EQ(takeMessages(), (std::vector<LoggedMessage>{{"Bo> fresh", GREEN}}));
 }
 
-// The player's own line goes ahead of the others' chat and the notices, behind the
-// game's own messages and the rest of the message being wrapped, and is never dropped
-// however long it waits.
-TEST_F(MessageLogTest, ThePlayersOwnLineGoesAheadOfTheOthersAndIsNeverDropped)
+// A few notices wait as themselves; beyond them, and behind a count of notices while
+// one still waits as itself, they are counted. A count line never wraps: kinds at 0
+// left out, a number past 999 written 999+, a kind that does not fit on a line of its
+// own.
+TEST_F(MessageLogTest, NoticesBeyondAFewAreCountedInLinesThatNeverWrap)
+{
+    for (int i = 1; i <= NOTICES_WAITING_LIMIT + 2; ++i)
+        MessageLog::addNotice("Captain " + std::to_string(i) + " has joined the game.", RED, NOTICE_JOINED);
+    MessageLog::promotePendingMessage();
+    // One waits as itself no more, but the count is still open: the next is counted.
+    MessageLog::addNotice("Bob has left the game.", RED, NOTICE_LEFT);
+    std::vector<LoggedMessage> shown = takeMessages();
+    ASSERT_EQ(shown.size(), static_cast<size_t>(NOTICES_WAITING_LIMIT));
+    EXPECT_EQ(shown.back(), count("Captains: 2 joined, 1 left."));
+    // None waits: the next is itself again.
+    MessageLog::addNotice("Bob has joined the game.", RED, NOTICE_JOINED);
+    EXPECT_EQ(takeMessages(), (std::vector<LoggedMessage>{{"Bob has joined the game.", RED}}));
+
+    struct Case {
+        int joined, left, playing, kicked;
+        std::vector<std::string> lines;
+    };
+    const Case cases[] = {
+        {0, 0, 0, 5, {"Captains: 5 kicked for inactivity."}},
+        {0, 0, 0, 12, {"12 kicked for inactivity."}},
+        {3, 4, 0, 0, {"Captains: 3 joined, 4 left."}},
+        {1000, 5000, 0, 0, {"Captains: 999+ joined, 999+ left."}},
+        {2, 0, 31, 1, {"Captains: 2 joined.", "31 already playing.", "1 kicked for inactivity."}},
+        {1200, 1200, 1200, 1200,
+         {"Captains: 999+ joined, 999+ left.", "999+ already playing.", "999+ kicked for inactivity."}},
+    };
+    for (const Case& c : cases) {
+        MessageLog::clear();
+        for (int i = 0; i < NOTICES_WAITING_LIMIT; ++i)
+            MessageLog::addNotice("Cy has joined the game.", RED, NOTICE_JOINED);
+        const int counts[] = {c.joined, c.left, c.playing, c.kicked};
+        for (int kind = 0; kind < NOTICE_KIND_COUNT; ++kind)
+            for (int i = 0; i < counts[kind]; ++i)
+                MessageLog::addNotice("Dee", RED, static_cast<Notice>(kind));
+        std::vector<std::string> lines;
+        for (const LoggedMessage& m : takeMessages())
+            if (m.colour == MESSAGE_COLOUR_SUMMARY)
+                lines.push_back(m.text);
+        EXPECT_EQ(lines, c.lines) << c.lines[0];
+        for (const std::string& line : lines)
+            EXPECT_LE(line.size(), static_cast<size_t>(MESSAGE_WRAP_COLUMNS)) << line;
+    }
+}
+
+// The player's own line is let in past an open count, which stays open, and is never
+// dropped at its turn; beyond its own bound it is counted with the chat, and a later
+// own line then waits behind that count.
+TEST_F(MessageLogTest, ThePlayersOwnLinesPassAnOpenCountAndKeepTheirOrder)
 {
     FakeClock clock;
+    const int fits = static_cast<int>(CHAT_WAIT_LIMIT_MS / MESSAGE_LINE_MS) + 1;
+    for (int i = 0; i < fits + 2; ++i)
+        MessageLog::addChatMessage("Bo> " + std::to_string(i), GREEN);
+    MessageLog::addOwnChatMessage("Me> first", RED);
+    MessageLog::addChatMessage("Bo> after", GREEN);
+    MessageLog::addPlainMessage("You have arrived at Sol.");
+    clock.advance(CHAT_WAIT_LIMIT_MS + 1);
+    std::vector<LoggedMessage> shown = takeMessages();
+    EXPECT_EQ(shown, (std::vector<LoggedMessage>{
+                         {"You have arrived at Sol.", MESSAGE_COLOUR_PLAIN},
+                         count("Too much chat: " + std::to_string(fits) + " dropped."),
+                         {"Me> first", RED},
+                         count("Too much chat: 3 dropped."),
+                     }));
+
+    const int ownFits = static_cast<int>(OWN_CHAT_WAIT_LIMIT_MS / MESSAGE_LINE_MS) + 1;
+    for (int i = 0; i < ownFits + 2; ++i)
+        MessageLog::addOwnChatMessage("Me> " + std::to_string(i), RED);
+    shown = takeMessages();
+    ASSERT_EQ(shown.size(), static_cast<size_t>(ownFits + 1));
+    EXPECT_EQ(shown[ownFits - 1], (LoggedMessage{"Me> " + std::to_string(ownFits - 1), RED}));
+    EXPECT_EQ(shown.back(), count("Too much chat: 2 dropped."));
+    for (int i = 0; i < ownFits + 1; ++i)
+        MessageLog::addOwnChatMessage("Me> again " + std::to_string(i), RED);
+    for (int i = 0; i < ownFits - 3; ++i)
+        MessageLog::promotePendingMessage();
+    MessageLog::addOwnChatMessage("Me> later", RED);
+    shown = takeMessages();
+    ASSERT_EQ(shown.size(), 5u);
+    EXPECT_EQ(shown[3], count("Too much chat: 1 dropped."));
+    EXPECT_EQ(shown[4], (LoggedMessage{"Me> later", RED}));
+}
+
+// The session's end drops what waits from the server's captains and counts it in one
+// line before the end's own; the game's own messages and the rest of a message on the
+// panel stay. The server's texts beyond a few are bounded like chat.
+TEST_F(MessageLogTest, ASessionsEndCountsWhatWaitedAndTheServersTextsAreBounded)
+{
     MessageLog::addChatMessage("Bo> " + std::string(40, 'b'), GREEN);
     MessageLog::promotePendingMessage();
-    EXPECT_EQ(MessageLog::lineText(0), "Bo> " + std::string(29, 'b') + "-");
-    for (int i = 0; i < CHAT_PENDING_MOST + 3; ++i)
-        MessageLog::addChatMessage("Bo> line " + std::to_string(i), GREEN);
-    for (int i = 0; i < 5; ++i)
-        MessageLog::addNotice("Cy has left the game.", GREEN, NOTICE_LEFT);
-    MessageLog::addOwnChatMessage("Me> first", RED);
-    MessageLog::addMessage("You have arrived at Sol.", MESSAGE_COLOUR_PLAIN);
-    MessageLog::addOwnChatMessage("Me> second", RED);
-    clock.advance(CHAT_WAIT_LIMIT_MS + 1);
-    EXPECT_EQ(takeMessages(),
-              (std::vector<LoggedMessage>{
-                  // The rest of the long line, whose first line the panel already shows.
-                  {"  " + std::string(11, 'b'), GREEN},
-                  {"You have arrived at Sol.", MESSAGE_COLOUR_PLAIN},
-                  {"Me> first", RED},
-                  {"Me> second", RED},
-                  // Every other chat message waited too long.
-                  {"Too much chat: " + std::to_string(CHAT_PENDING_MOST + 3) + " messages dropped.", MESSAGE_COLOUR_SUMMARY},
-                  {"Cy has left the game.", GREEN},
-                  {"Cy has left the game.", GREEN},
-                  {"Cy has left the game.", GREEN},
-                  {"Captains: 2 left.", MESSAGE_COLOUR_SUMMARY},
-              }));
+    MessageLog::addServerText("Connected to server at example.  Welcome!", MESSAGE_COLOUR_SERVER);
+    MessageLog::addPlainMessage("Game will restart in 5 seconds.");
+    for (int i = 0; i < 30; ++i)
+        MessageLog::addChatMessage("Bo> " + std::to_string(i), GREEN);
+    MessageLog::addNotice("Cy has joined the game.", RED, NOTICE_JOINED);
+    MessageLog::addOwnChatMessage("Me> mine", RED);
+    MessageLog::endSession();
+    MessageLog::addPlainMessage("Switching to single player local game.");
+    EXPECT_EQ(takeMessages(), (std::vector<LoggedMessage>{
+                                  {"  " + std::string(11, 'b'), GREEN},
+                                  {"Connected to server at example.  Welcome!", MESSAGE_COLOUR_SERVER},
+                                  {"Game will restart in 5 seconds.", MESSAGE_COLOUR_PLAIN},
+                                  count("Not shown: 32 waiting messages."),
+                                  {"Switching to single player local game.", MESSAGE_COLOUR_PLAIN},
+                              }));
+    MessageLog::endSession();
+    EXPECT_EQ(MessageLog::pendingCount(), 0);
 
-    // Beyond what the player can have waiting, the own lines wait as the others' chat.
-    for (int i = 0; i < OWN_CHAT_PENDING_LIMIT + 2; ++i)
-        MessageLog::addOwnChatMessage("Me> " + std::to_string(i), RED);
-    MessageLog::addChatMessage("Bo> hi", GREEN);
-    clock.advance(CHAT_WAIT_LIMIT_MS + 1);
+    // A server that sends its texts without end: a few wait with the game's own, the
+    // rest as chat, counted.
+    for (int i = 0; i < 200; ++i)
+        MessageLog::addServerText("News " + std::to_string(i), MESSAGE_COLOUR_SERVER);
+    MessageLog::addPlainMessage("Game will restart in 25 seconds.");
     const std::vector<LoggedMessage> shown = takeMessages();
-    ASSERT_EQ(shown.size(), static_cast<std::size_t>(OWN_CHAT_PENDING_LIMIT + 1));
-    EXPECT_EQ(shown[OWN_CHAT_PENDING_LIMIT - 1], (LoggedMessage{"Me> " + std::to_string(OWN_CHAT_PENDING_LIMIT - 1), RED}));
-    EXPECT_EQ(shown.back(), (LoggedMessage{"Too much chat: 3 messages dropped.", MESSAGE_COLOUR_SUMMARY}));
+    ASSERT_GT(shown.size(), 4u);
+    EXPECT_EQ(shown[SERVER_TEXT_LINES_WAITING], (LoggedMessage{"Game will restart in 25 seconds.", MESSAGE_COLOUR_PLAIN}));
+    EXPECT_EQ(shown.back(), count("Server messages: " + std::to_string(200 - shown.size() + 2) + " dropped."));
+}
+
+// A sound-state line or the refusal to pause waits once: a newer one takes its place.
+TEST_F(MessageLogTest, ARepeatedToggleWaitsOnce)
+{
+    MessageLog::addPlainMessage("You have arrived at Sol.");
+    for (int i = 0; i < 34; ++i) {
+        MessageLog::addLatestMessage(i % 2 == 0 ? "Sound Muted." : "Sound Unmuted.", LATEST_SOUND_STATE);
+        MessageLog::addLatestMessage("Pause not available in Network Game.", LATEST_PAUSE_REFUSED);
+    }
+    MessageLog::addPlainMessage("At Sol you find 'Orb'!");
+    EXPECT_EQ(takeMessages(), (std::vector<LoggedMessage>{
+                                  {"You have arrived at Sol.", MESSAGE_COLOUR_PLAIN},
+                                  {"Sound Unmuted.", MESSAGE_COLOUR_PLAIN},
+                                  {"Pause not available in Network Game.", MESSAGE_COLOUR_PLAIN},
+                                  {"At Sol you find 'Orb'!", MESSAGE_COLOUR_PLAIN},
+                              }));
+    // Once shown, the next one waits again.
+    MessageLog::addLatestMessage("Sound Muted.", LATEST_SOUND_STATE);
+    EXPECT_EQ(takeMessages(), (std::vector<LoggedMessage>{{"Sound Muted.", MESSAGE_COLOUR_PLAIN}}));
 }
 
 uint32_t g_fakeTicks = 0;
