@@ -68,7 +68,9 @@ void markLocalIdKnown();
 // the flushed lines have gone out; then offline. Nothing happens offline.
 void leaveServer();
 
-// Applies one line received from the server (without its "\n").
+// Applies one line received from the server (without its "\n"). A kick, like a server
+// given up, ends the session's backlog in the message log (MessageLog::endSession)
+// just before the line that tells the end.
 void handleServerMessage(const std::string& line);
 
 enum NetworkServiceResult {
