@@ -46,22 +46,35 @@ wait_chat 20 'You are Captain Kirk\.' >/dev/null
 
 # ---- The flood: 4 captains, 4 one-line messages a second each, for 20 s ----
 names=(Amundsen Bancroft Carstairs Dunmore)
-for tick in $(seq 0 79); do
-    lines=()
-    for c in 1 2 3 4; do
-        lines+=("TALK $c ${names[$((c - 1))]:0:1}$tick beacons at sector $c")
+# The flood is said from the background; once the third countdown line has gone out,
+# the panel is shot until it shows the countdown among the chat (a line stands there
+# some five seconds before the chat behind it scrolls it away).
+rm -f "$E2E_OUT/countdown.sent"
+(
+    for tick in $(seq 0 79); do
+        lines=()
+        for c in 1 2 3 4; do
+            lines+=("TALK $c ${names[$((c - 1))]:0:1}$tick beacons at sector $c")
+        done
+        [ $((tick % 20)) -eq 4 ] && lines+=("WAIT $((30 - (tick - 4) / 4))")
+        say "${lines[@]}"
+        [ "$tick" -eq 44 ] && touch "$E2E_OUT/countdown.sent"
+        sleep 0.25
     done
-    [ $((tick % 20)) -eq 4 ] && lines+=("WAIT $((30 - (tick - 4) / 4))")
-    say "${lines[@]}"
-    sleep 0.25
+) &
+flood=$!
+E2E_PIDS+=("$flood")
+for i in $(seq 1 600); do
+    [ -e "$E2E_OUT/countdown.sent" ] && break
+    sleep 0.1
 done
-# The third countdown line among the chat, shot while it stands on the panel.
-wait_chat 20 'Game will restart in 20 seconds\.' >/dev/null
-shoot flood_panel >/dev/null
+[ -e "$E2E_OUT/countdown.sent" ] || fail "the flood did not reach its third countdown line"
+wait_for 10 flood_panel "$PANEL" "$STATUS_RED" 20
 convert "$E2E_OUT/flood_panel.png" -crop "$PANEL" +repage "$E2E_OUT/flood_panel_chat.png" ||
     fail "the panel could not be cut from the shot"
-[ "$(count_pixels "$E2E_OUT/flood_panel.png" "$PANEL" "$STATUS_RED")" -gt 20 ] ||
-    fail "the countdown is not on the panel in flood_panel.png"
+wait "$flood"
+forget_pid "$flood"
+wait_chat 20 'Game will restart in 20 seconds\.' >/dev/null
 chat_messages >"$E2E_OUT/flood_chat.txt"
 for n in 30 25 20; do
     [ "$(chat_count "Game will restart in $n seconds\.")" -eq 1 ] || fail "the countdown $n was not shown once"
