@@ -6,11 +6,12 @@
 // At each, two captains join one after the other, one that reads as fast as it can
 // and one at the real client's pace (a receive of 1 KB every 30 ms frame), and right
 // after each JOIN the speaker chats, plunders and reports its ship. Reported: the time
-// from the JOIN to the whole reply (its last "PLAY" line), and from then until the
-// three relayed lines have come. Goals: with 10,000 kept, the whole reply within 5 s
-// and the relayed lines within 3 s more, for both readers; with 100,000 kept, within
-// 60 s (and 3 s more) at the client's pace. Run in a network namespace of its own (the
-// port is fixed):
+// from the JOIN to the whole reply (its last replayed star, the speaker's plunder,
+// which the replay carries, among them), and from the speaker's lines to their
+// arrival amid the replay. Goals: with 10,000 kept, the whole reply within 5 s and the
+// relayed lines within 3 s of being sent, for both readers; with 100,000 kept, within
+// 60 s (and the same 3 s) at the client's pace. Run in a network namespace of its own
+// (the port is fixed):
 //     unshare -n sh -c 'ip link set lo up && build/quorvex_bench --server-replay'
 #include <algorithm>
 #include <cstdio>
@@ -52,11 +53,18 @@ bool timeJoiner(JoinedClient& speaker, const Reader& reader, int kept, int round
     if (!speaker.client.sendText("TALK welcome " + std::to_string(round) + "\n" + plunder + "\nSHIP " +
                                  shipPayload(round) + "\n"))
         return false;
+    const int64_t sentAt = nowMs();
+    // The kept stars and the speaker's.
+    const size_t stars = static_cast<size_t>(kept) + 1;
+    StarCounter counter;
     const bool came = pumpUntil(
         [&] {
+            if (joiner.client.closedByPeer())
+                return true;
+            if (counter.count(joiner.client) < stars)
+                return false;
             const ReceivedJoinReply reply = receivedJoinReply(joiner.client);
-            return joiner.client.closedByPeer() ||
-                   (reply.indexAfter(talk) >= 0 && reply.indexAfter(plunder) >= 0 && reply.indexAfter(ship) >= 0);
+            return reply.indexAfter(talk) >= 0 && reply.indexAfter(ship) >= 0;
         },
         WAIT_MS);
     const ReceivedJoinReply reply = receivedJoinReply(joiner.client);
@@ -67,17 +75,17 @@ bool timeJoiner(JoinedClient& speaker, const Reader& reader, int kept, int round
         return false;
     }
     int64_t following = 0;
-    for (const std::string& line : {talk, plunder, ship})
+    for (const std::string& line : {talk, ship})
         following = std::max(following, reply.afterTimes[static_cast<size_t>(reply.indexAfter(line))]);
-    const int64_t replyMs = reply.lastPlayAt - joiner.joinSentAt;
-    const int64_t followingMs = following - reply.lastPlayAt;
+    const int64_t replyMs = reply.lastStarAt - joiner.joinSentAt;
+    const int64_t followingMs = following - sentAt;
     const bool timed = kept < LONG_REPLY_STARS || reader.paceBytes > 0;
     const int64_t goal = kept < LONG_REPLY_STARS ? REPLY_GOAL_MS : LONG_REPLY_GOAL_MS;
     const bool met = replyMs <= goal && followingMs <= FOLLOWING_GOAL_MS;
     if (timed)
         metGoal = metGoal && met;
     std::printf("  %-34s %6zu stars, %2zu PLAY lines: whole reply %6lld ms after its JOIN, the relayed lines "
-                "%5lld ms after that%s\n",
+                "%5lld ms after they were sent%s\n",
                 reader.what, reply.stars.size(), reply.plays.size(), static_cast<long long>(replyMs),
                 static_cast<long long>(followingMs), !timed ? "" : met ? "  (goal met)" : "  (GOAL MISSED)");
     std::fflush(stdout);

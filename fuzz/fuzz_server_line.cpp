@@ -1,8 +1,9 @@
 // Fuzzes the dedicated server's handling of received lines, without sockets. The
 // input is a series of lines; the first byte of each picks the sending connection
 // (0xff starts a new game instead, which runs the inactivity kicks; 0xfe has every
-// connection flush a chunk, as a pass does), the rest is the line as it arrived. After every step the server's invariants must hold, and every
-// line the step wrote to the log must be one printable record.
+// connection flush a chunk, as a pass does), the rest is the line as it arrived.
+// After every step the server's invariants must hold, and every line the step wrote
+// to the log must be one printable record.
 #include <cstdint>
 #include <cstdlib>
 #include <set>
@@ -55,9 +56,6 @@ void checkInvariants(GameServer& server)
             check(names.insert(connection.name()).second);
         const std::string& out = connection.outBuffer();
         check(out.empty() || out.back() == '\n');
-        // A held place is at a line's end.
-        const size_t sendable = connection.sendableBytes();
-        check(sendable <= out.size() && (sendable == 0 || out[sendable - 1] == '\n'));
         size_t start = 0;
         for (size_t end = out.find('\n'); end != std::string::npos; end = out.find('\n', start)) {
             check(end - start <= MAX_RELAYED_LINE);

@@ -269,8 +269,6 @@ void Connection::shiftTracked(int64_t at, int64_t by)
     }
     if (m_listOpen && m_listEnd > at)
         m_listEnd += by;
-    if (m_holding && m_holdEnd >= at)
-        m_holdEnd += by;
 }
 
 void Connection::queueListItem(const std::string& command, const std::string& item, size_t maxItems)
@@ -298,36 +296,6 @@ void Connection::queueListItem(const std::string& command, const std::string& it
 }
 
 void Connection::closeList() { m_listOpen = false; }
-
-void Connection::holdPlace()
-{
-    if (m_holding)
-        return;
-    m_holding = true;
-    m_holdEnd = m_bufferStart + static_cast<int64_t>(m_outBuffer.size());
-}
-
-void Connection::insertAtHold(const std::string& command, const std::string& payload)
-{
-    if (!m_holding) {
-        queueCommand(command, payload);
-        return;
-    }
-    const std::string line = command + " " + payload;
-    if (!acceptsOutgoing(line))
-        return;
-    const std::string whole = line + '\n';
-    const int64_t at = m_holdEnd;
-    m_outBuffer.insert(static_cast<size_t>(at - m_bufferStart), whole);
-    shiftTracked(at, static_cast<int64_t>(whole.size()));
-}
-
-void Connection::releaseHold() { m_holding = false; }
-
-size_t Connection::sendableBytes() const
-{
-    return m_holding ? static_cast<size_t>(m_holdEnd - m_bufferStart) : m_outBuffer.size();
-}
 
 void Connection::queueCommandFrom(int32_t source, const std::string& command, const std::string& payload)
 {
@@ -432,8 +400,6 @@ void Connection::removeQueuedRanges(const std::vector<std::pair<int64_t, size_t>
         line.end -= removedBefore(line.end);
     if (m_listOpen)
         m_listEnd -= removedBefore(m_listEnd);
-    if (m_holding)
-        m_holdEnd -= removedBefore(m_holdEnd);
 }
 
 void Connection::takeSourcedBytes(size_t bytes)
@@ -465,7 +431,6 @@ void Connection::clearSources()
     m_sourceBytes.clear();
     m_latestLines.clear();
     m_listOpen = false;
-    m_holding = false;
 }
 
 void Connection::keepAlive(KeepAlivePlacement placement)
@@ -485,28 +450,31 @@ uint64_t Connection::bytesTakenByPeer() const { return m_shared->link ? m_shared
 
 bool Connection::sendInProgress() const { return m_shared->link && m_shared->link->sendInProgress(); }
 
+bool Connection::dropOverQueued()
+{
+    // A peer that stopped reading: what waits is given up rather than kept without bound.
+    if (m_outBuffer.size() + pendingSendBytes() <= NET_MAX_QUEUED_BYTES)
+        return false;
+    clearSources();
+    m_outBuffer.clear();
+    m_aheadBytes = 0;
+    return true;
+}
+
+size_t Connection::linkWaitingBytes() const
+{
+    return m_shared->link ? m_shared->link->pendingBytes() + m_shared->link->unacknowledgedBytes() : 0;
+}
+
 bool Connection::flush()
 {
     if (m_outBuffer.empty())
         return true;
-    // A peer that stopped reading: what waits is given up rather than kept without bound.
-    if (m_outBuffer.size() + pendingSendBytes() > NET_MAX_QUEUED_BYTES) {
-        clearSources();
-        m_outBuffer.clear();
-        m_aheadBytes = 0;
+    if (dropOverQueued())
         return false;
-    }
-    const size_t sendable = sendableBytes();
-    if (sendable == 0)
-        return true;
     std::string chunk;
-    if (sendable == m_outBuffer.size() && sendable <= static_cast<size_t>(NET_SEND_CHUNK)) {
+    if (m_outBuffer.size() <= static_cast<size_t>(NET_SEND_CHUNK)) {
         chunk.swap(m_outBuffer);
-    } else if (sendable <= static_cast<size_t>(NET_SEND_CHUNK)) {
-        // Everything before the held place: whole lines, since lines are only ever
-        // inserted and queued whole.
-        chunk = m_outBuffer.substr(0, sendable);
-        m_outBuffer.erase(0, sendable);
     } else {
         size_t last = m_outBuffer.rfind('\n', NET_SEND_CHUNK - 1);
         if (last == std::string::npos)
@@ -522,12 +490,17 @@ bool Connection::flush()
     return sendRaw(chunk);
 }
 
-bool Connection::flushWhileLinkTakes(size_t linkWaitingMax)
+bool Connection::flushWhileLinkTakes(size_t linkWaitingMax, const ChunkFiller& filler)
 {
-    if (!flush())
+    if (!socket())
+        return flush();
+    if (dropOverQueued())
         return false;
-    while (sendableBytes() > 0 && m_shared->link &&
-           m_shared->link->pendingBytes() + m_shared->link->unacknowledgedBytes() < linkWaitingMax) {
+    while (linkWaitingBytes() < linkWaitingMax) {
+        if (filler && m_outBuffer.size() < static_cast<size_t>(NET_SEND_CHUNK))
+            filler(NET_SEND_CHUNK - m_outBuffer.size());
+        if (m_outBuffer.empty())
+            break;
         if (!flush())
             return false;
     }

@@ -10,10 +10,9 @@
 // connection's own, or one source's: a relayed ship report) waits at most once, a
 // newer one taking its place; and list items (plundered stars) join the waiting list
 // line of their command while it has room. The other lines leave in the order queued.
-// An owner may hold a place in the out-buffer: the flushes stop there, the lines it
-// inserts at the held place follow each other in order, and everything queued
-// meanwhile waits behind them until the hold is released (a long reply that is
-// written as it leaves).
+// An owner may write lines as they leave (a long reply read from its own list): a
+// flush that goes on while the link takes asks it for lines to fill the chunk, after
+// whatever waits, so that none of them ever waits in the out-buffer.
 // A line may be queued on behalf of another connection (a relay, queueCommandFrom):
 // the connection then knows how many bytes each source still has waiting in its
 // out-buffer, so that an owner can bound what one source adds to it.
@@ -150,20 +149,6 @@ public:
     // ahead of the lines queued next (a new game's setup).
     void closeList();
 
-    // Holds a place at the end of the out-buffer: from now on a flush sends only the
-    // bytes before it, lines inserted with insertAtHold go there, one behind the other,
-    // and every other line is queued behind them. Nothing while a place is held.
-    void holdPlace();
-    // command, blank, payload and "\n" at the held place, behind the lines inserted
-    // there before; refused as queueLine refuses. Queued at the end when no place is
-    // held.
-    void insertAtHold(const std::string& command, const std::string& payload);
-    // Lets the flushes go on past the held place.
-    void releaseHold();
-    bool holdingPlace() const { return m_holding; }
-    // Bytes a flush may send now: those before the held place, or the whole out-buffer.
-    size_t sendableBytes() const;
-
     // queueCommand on behalf of the connection with id `source` (a relayed line): its
     // bytes count as that source's until a flush takes them. Source -1 (a connection
     // without a socket) is not counted.
@@ -188,13 +173,19 @@ public:
     // are waiting (the buffer is dropped: the peer stopped reading), and when the first
     // line does not fit into one chunk (the buffer stays; queueLine lets no such line in).
     bool flush();
-    // Flushes chunk after chunk, at least one as flush does, and more while fewer than
-    // `linkWaitingMax` bytes wait between here and the peer's side (flushed and not yet
-    // sent, or sent and not yet acknowledged): a peer that reads fast takes a long
-    // out-buffer in a few passes, one that reads slowly is not sent more than it takes,
-    // and a line queued ahead never waits behind much. The chunks still leave one at a
-    // time, in order. False as flush.
-    bool flushWhileLinkTakes(size_t linkWaitingMax);
+    // Fills the room left in the next chunk (NET_SEND_CHUNK bytes less what waits in the
+    // out-buffer) with lines queued at the end, or queues nothing.
+    typedef std::function<void(size_t room)> ChunkFiller;
+    // Flushes chunk after chunk while fewer than `linkWaitingMax` bytes wait between
+    // here and the peer's side (flushed and not yet sent, or sent and not yet
+    // acknowledged), none when that many wait already: what waits there stays below
+    // linkWaitingMax plus one chunk whatever the peer's pace, a peer that reads fast
+    // takes a long out-buffer in a few passes, and a line queued ahead never waits
+    // behind more. Before each chunk that has room left, `filler` (when set) may queue
+    // lines to fill it. The chunks still leave one at a time, in order. False as flush,
+    // the out-buffer cap checked also when nothing is flushed; without a socket, as
+    // flush.
+    bool flushWhileLinkTakes(size_t linkWaitingMax, const ChunkFiller& filler = nullptr);
     // Bytes the flushes have taken from the out-buffer since the connection was made.
     uint64_t flushedBytes() const { return m_flushedBytes; }
     // Bytes of the flushed chunks the peer's side has taken (SendLink::bytesTakenByPeer).
@@ -268,6 +259,11 @@ private:
     // among them are no longer waiting.
     void takeSourcedBytes(size_t bytes);
     void clearSources();
+    // Gives up what waits when more than NET_MAX_QUEUED_BYTES do (out-buffer and
+    // flushed chunks not yet sent): true when it did.
+    bool dropOverQueued();
+    // Flushed bytes not yet sent, and sent bytes not yet acknowledged.
+    size_t linkWaitingBytes() const;
     // The source's place in m_sourceBytes; its size when the source has none.
     size_t sourceIndex(int32_t source) const;
     // The source's place in m_latestLines; its size when none of its waits.
@@ -275,8 +271,7 @@ private:
     // Queues the line as the source's latest (OWN_LATEST: the connection's own).
     void queueLatestLine(int32_t source, const std::string& line);
     // Bytes were inserted (`by` > 0) or taken out (`by` < 0) of the stream right after
-    // stream position `at`: every tracked line that ends after it, and the held place
-    // when it is at or after it, moves by that much.
+    // stream position `at`: every tracked line that ends after it moves by that much.
     void shiftTracked(int64_t at, int64_t by);
     // Takes the ranges (by stream end and length, in stream order) out of the
     // out-buffer, moving the lines behind them up.
@@ -317,9 +312,6 @@ private:
     size_t m_listBytes = 0;
     size_t m_listItems = 0;
     std::string m_listCommand;
-    // The held place, as a stream position (holdPlace).
-    bool m_holding = false;
-    int64_t m_holdEnd = 0;
     uint64_t m_flushedBytes = 0;
     std::deque<SourcedLine> m_sourcedLines;
     // Waiting bytes per source with lines in the out-buffer.

@@ -366,7 +366,9 @@ void GameServer::relay(size_t position, bool toSender, const std::string& comman
             continue;
         }
         if (wait == RELAY_LISTED) {
-            recipient.queueListItem(command, payload, PLUNDER_BATCH_SIZE);
+            // A joiner whose replay is being written gets the star with it.
+            if (m_peers[j].replyStage != ServerPeer::REPLY_REPLAYING)
+                recipient.queueListItem(command, payload, PLUNDER_BATCH_SIZE);
             continue;
         }
         if (source >= 0 && recipient.waitingBytesFrom(source) + bytes > RELAY_SHARE_BYTES) {
@@ -383,9 +385,10 @@ void GameServer::relay(size_t position, bool toSender, const std::string& comman
 
 void GameServer::removePeer(size_t position, PeerExit exit)
 {
-    // A reply being written is given up: whatever the leaving one is still sent (its
-    // kick) goes out behind what has been written of it.
-    m_peers[position].connection.releaseHold();
+    // A replay being written ends here: what the leaving one is still sent (its kick)
+    // follows what has gone of it.
+    if (m_peers[position].replyStage == ServerPeer::REPLY_REPLAYING)
+        endReplay(m_peers[position]);
     Connection leaving = m_peers[position].connection;
     m_addresses.removeConnection(m_peers[position].host, !leaving.name().empty());
     m_peers.erase(m_peers.begin() + static_cast<std::ptrdiff_t>(position));
@@ -439,7 +442,7 @@ void GameServer::removePeer(size_t position, PeerExit exit)
 void GameServer::dropSilentConnections()
 {
     for (size_t i = m_peers.size(); i-- > 0;) {
-        const int32_t limit = m_peers[i].replyLeaving ? REPLY_SILENCE_MS : SILENCE_TIMEOUT_MS;
+        const int32_t limit = m_peers[i].longReply ? REPLY_SILENCE_MS : SILENCE_TIMEOUT_MS;
         if (m_peers[i].silenceWhenRead > limit)
             removePeer(i, EXIT_DROPPED);
     }
@@ -448,10 +451,20 @@ void GameServer::dropSilentConnections()
 void GameServer::flushConnections()
 {
     for (size_t i = m_peers.size(); i-- > 0;) {
-        if (m_peers[i].replying)
-            continueReply(m_peers[i]);
-        if (!m_peers[i].connection.flushWhileLinkTakes(LINK_WAITING_MAX_BYTES))
+        ServerPeer& peer = m_peers[i];
+        size_t written = 0;
+        const Connection::ChunkFiller replay = [this, &peer, &written](size_t room) {
+            if (peer.replyStage == ServerPeer::REPLY_REPLAYING)
+                continueReplay(peer, room, written);
+        };
+        if (!peer.connection.flushWhileLinkTakes(LINK_WAITING_MAX_BYTES,
+                                                 peer.replyStage == ServerPeer::REPLY_REPLAYING ? replay : nullptr)) {
             removePeer(i, EXIT_DROPPED);
+            continue;
+        }
+        // Not written whole in the pass after its join: a long reply.
+        if (peer.replyStage == ServerPeer::REPLY_REPLAYING)
+            peer.longReply = true;
     }
 }
 
@@ -464,35 +477,47 @@ void GameServer::queueGameSetup(Connection& recipient)
     recipient.closeList();
 }
 
-void GameServer::continueReply(ServerPeer& peer, bool whole)
+void GameServer::continueReplay(ServerPeer& peer, size_t room, size_t& written)
 {
     Connection& joiner = peer.connection;
-    if (whole)
-        peer.replayNext = peer.replayEnd;
-    while (peer.replayNext < peer.replayEnd && joiner.sendableBytes() < REPLY_AHEAD_BYTES) {
-        const size_t end = std::min(peer.replayEnd, peer.replayNext + PLUNDER_BATCH_SIZE);
-        std::string batch;
+    std::string batch;
+    while (peer.replayNext < m_plunders.size() && written < REPLAY_PASS_MAX_BYTES) {
+        const size_t end = std::min(m_plunders.size(), peer.replayNext + PLUNDER_BATCH_SIZE);
+        batch.clear();
         for (size_t i = peer.replayNext; i < end; ++i) {
             if (i > peer.replayNext)
                 batch += ' ';
             batch += std::to_string(m_plunders[i]);
         }
-        joiner.insertAtHold(CMD_PLUN, batch);
+        const size_t bytes = lineLength(CMD_PLUN, batch) + 1;
+        if (bytes > room)
+            return;
+        joiner.queueCommand(CMD_PLUN, batch);
+        room -= bytes;
+        written += bytes;
         peer.replayNext = end;
     }
-    if (peer.replayNext < peer.replayEnd)
+    if (peer.replayNext == m_plunders.size())
+        endReplay(peer);
+}
+
+void GameServer::endReplay(ServerPeer& peer)
+{
+    Connection& joiner = peer.connection;
+    if (peer.replayNext > 0)
+        logMessage(&joiner, false, CMD_PLUN, replayRecordText(peer.replayNext));
+    if (!peer.longReply) {
+        peer.replyStage = ServerPeer::REPLY_NONE;
         return;
-    for (const std::string& play : peer.playPayloads)
-        joiner.insertAtHold(CMD_PLAY, play);
-    peer.playPayloads.clear();
-    peer.replying = false;
-    peer.replyEndsAt = joiner.flushedBytes() + joiner.sendableBytes();
-    joiner.releaseHold();
+    }
+    // Its last lines may still wait to be flushed.
+    peer.replyStage = ServerPeer::REPLY_LEAVING;
+    peer.replyEndsAt = joiner.flushedBytes() + joiner.outBuffer().size();
 }
 
 void GameServer::noteReplyTaken(ServerPeer& peer)
 {
-    if (!peer.replyLeaving)
+    if (!peer.longReply)
         return;
     const uint64_t taken = peer.connection.bytesTakenByPeer();
     if (taken > peer.replyTaken) {
@@ -500,12 +525,14 @@ void GameServer::noteReplyTaken(ServerPeer& peer)
         peer.connection.markReceived();
     }
     const uint32_t now = currentTicks();
-    if (!peer.replying && peer.replyEndsAt > 0 && taken >= peer.replyEndsAt) {
-        peer.replyEndsAt = 0;
+    if (peer.replyStage == ServerPeer::REPLY_LEAVING && taken >= peer.replyEndsAt) {
+        peer.replyStage = ServerPeer::REPLY_TAKEN;
         peer.replyTakenTicks = now;
     }
-    if (!peer.replying && peer.replyEndsAt == 0 && static_cast<int32_t>(now - peer.replyTakenTicks) > REPLY_SILENCE_MS)
-        peer.replyLeaving = false;
+    if (peer.replyStage == ServerPeer::REPLY_TAKEN && static_cast<int32_t>(now - peer.replyTakenTicks) > REPLY_SILENCE_MS) {
+        peer.replyStage = ServerPeer::REPLY_NONE;
+        peer.longReply = false;
+    }
 }
 
 void GameServer::kickInactiveConnections()
@@ -522,11 +549,11 @@ void GameServer::kickInactiveConnections()
 void GameServer::startNewGame()
 {
     kickInactiveConnections();
-    // A reply still being written ends with its "PLAY" lines: the new setup that
-    // follows clears whatever plunders it had still to tell.
+    // A replay still being written ends here: none of its lines waits (each flush takes
+    // what it wrote), so no star of this game comes after the new setup.
     for (ServerPeer& peer : m_peers) {
-        if (peer.replying)
-            continueReply(peer, true);
+        if (peer.replyStage == ServerPeer::REPLY_REPLAYING)
+            endReplay(peer);
         peer.winRelayed = false;
     }
     m_plunders.clear();
@@ -741,28 +768,19 @@ bool GameServer::handleJoin(size_t position, const std::string& payload, const s
     sendToAllBut(position, CMD_JOIN, identity);
     queueGameSetup(joiner);
     logMessage(&joiner, false, CMD_ARTI, getGameSetup());
-    // The replay and the "PLAY" lines are written at a held place as they leave; a
-    // short reply is written whole at once. The log has one record of the replay.
-    ServerPeer& peer = m_peers[position];
-    peer.replying = true;
-    peer.replayNext = 0;
-    peer.replayEnd = m_plunders.size();
-    peer.playPayloads.clear();
-    peer.replyTaken = joiner.bytesTakenByPeer();
-    if (!m_plunders.empty())
-        logMessage(&joiner, false, CMD_PLUN, replayRecordText(m_plunders.size()));
     for (size_t j = 0; j < m_peers.size(); ++j) {
         if (j == position)
             continue;
         const Connection& other = m_peers[j].connection;
-        peer.playPayloads.push_back(idPayload(other.id(), other.name()));
-        logMessage(&joiner, false, CMD_PLAY, peer.playPayloads.back());
+        sendTo(joiner, CMD_PLAY, idPayload(other.id(), other.name()));
     }
-    joiner.holdPlace();
-    continueReply(peer);
-    // A reply written whole at once leaves as any line does: the joiner's silence is
-    // its own.
-    peer.replyLeaving = peer.replying;
+    // The replay follows, written as the joiner's flushes take it; the log has one
+    // record of it, once it has been written.
+    ServerPeer& peer = m_peers[position];
+    peer.replyStage = m_plunders.empty() ? ServerPeer::REPLY_NONE : ServerPeer::REPLY_REPLAYING;
+    peer.replayNext = 0;
+    peer.longReply = false;
+    peer.replyTaken = joiner.bytesTakenByPeer();
     return true;
 }
 

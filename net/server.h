@@ -39,21 +39,25 @@
 // not the game's prize star, and within its address's plunders of the game
 // (AddressLimits::plundersPerCaptain for each captain the address has had joined at
 // once), up to PLUNDER_GAME_MAX_STARS in a game. Every plunder relayed is kept for
-// the joiners of the game, and a joiner's reply holds them all: "IDEN", "ARTI", the
-// kept stars in the order received as "PLUN" lines of PLUNDER_BATCH_SIZE, one "PLAY"
-// line for every other connection. A long reply is written as it leaves, a few
-// chunks ahead of its flushes (REPLY_AHEAD_BYTES), at a place held in the joiner's
-// out-buffer, so that what is relayed to the joiner meanwhile waits behind it in
-// order and the out-buffer never holds the whole of it.
+// the joiners of the game, and a joiner's reply holds them all: "IDEN", "ARTI", one
+// "PLAY" line for every other connection, then the replay of the kept stars in the
+// order received as "PLUN" lines of PLUNDER_BATCH_SIZE. The replay is read from the
+// kept list as it leaves: each flush fills the room its chunk has left, after what
+// waits in the joiner's out-buffer, with the next replay lines (at most
+// REPLAY_PASS_MAX_BYTES a pass), so that what is relayed to the joiner meanwhile goes
+// out between them and never waits behind the replay. The replay runs to the end of
+// the kept list, stars kept after the join included, and until it has, no plunder is
+// relayed to that joiner (its replay carries it): each star reaches it once. A new
+// game ends it before the new "ARTI".
 //
 // Flushes: each pass sends a connection's out-buffer chunk after chunk while fewer
 // than LINK_WAITING_MAX_BYTES wait between the server and the peer's side (flushed
-// and not yet sent, or sent and not yet acknowledged; at least one chunk a pass), so
-// that a long reply leaves at the pace its peer reads and a slow reader is never sent
-// far ahead. A joiner is not taken for a silent one while a long reply leaves: its
-// side taking more of the reply counts as hearing from it, its silence limit is
-// REPLY_SILENCE_MS until the reply has left, and the server's keep-alive "PING" goes
-// ahead of what waits.
+// and not yet sent, or sent and not yet acknowledged), none while that many wait, so
+// that a long reply leaves at the pace its peer reads and no reader, however slow, has
+// more than LINK_WAITING_MAX_BYTES and a chunk waiting for it. A joiner is not taken
+// for a silent one while a long reply leaves: its side taking more of the reply counts
+// as hearing from it, its silence limit is REPLY_SILENCE_MS until the reply has left,
+// and the server's keep-alive "PING" goes ahead of what waits.
 //
 // The loop reads time only through a ServerClock (wall-clock seconds and millisecond
 // ticks): runServer passes the real one, tests run passes (ServerLoop::runPass) on a
@@ -97,14 +101,16 @@ const size_t MAX_RELAYED_LINE = NET_SEND_CHUNK - 1;
 const size_t MAX_LINES_PER_PASS = 4;
 // Bytes that may wait between the server and a peer's side (in the sender's queue, or
 // sent and not yet acknowledged) before a pass's flushes stop handing it further
-// chunks: eight chunks, some 80 KB a second at a pass every 50 ms, twice what a client
-// reads in its frames, while a peer that reads slowly is never sent more than this
-// ahead of what its side has taken, so its sends never stall and a keep-alive queued
-// ahead reaches it soon.
+// chunks: eight chunks (4 KB), some 80 KB a second at a pass every 50 ms even where
+// the peer's side takes nothing within the pass, twice what a client reads in its
+// frames, while a peer that reads slowly is never sent more than this and a chunk
+// ahead of what its side has taken, so that its sends never stall and a keep-alive
+// queued ahead waits behind no more than that.
 const size_t LINK_WAITING_MAX_BYTES = 8 * NET_SEND_CHUNK;
-// How far a join reply is written ahead of what has left: more than one pass's
-// flushes take, so that a reader never waits for the writing.
-const size_t REPLY_AHEAD_BYTES = 2 * LINK_WAITING_MAX_BYTES;
+// Replay lines written to one joiner in one pass at most (8 KB, some 860 stars): a
+// joiner that reads as fast as the link takes gets 160 KB a second, 100,000 kept
+// stars in some 6 s, and a pass never spends itself on one reply.
+const size_t REPLAY_PASS_MAX_BYTES = 2 * LINK_WAITING_MAX_BYTES;
 // Bytes of one sender's relayed lines that may wait in one recipient's out-buffer; a
 // relay beyond is not queued to that recipient. One chunk: any line fits into an empty
 // share, a sender that plays never has more than a line or two waiting, and 31 full
@@ -171,20 +177,18 @@ struct ServerPeer {
     uint32_t host = 0;
     // Its win has been relayed in this game.
     bool winRelayed = false;
-    // A join reply still being written at the place held in its out-buffer: the kept
-    // plunders from replayNext up to replayEnd (those kept when it joined), then the
-    // "PLAY" payloads of the connections there were then.
-    bool replying = false;
+    // Where its join reply is: its replay still to be written (the kept plunders from
+    // replayNext on, as its flushes take them); written whole, its side still taking a
+    // long reply (the flushed bytes through its end: replyEndsAt); or taken whole, at
+    // replyTakenTicks, its longer silence limit running on for REPLY_SILENCE_MS.
+    enum ReplyStage { REPLY_NONE, REPLY_REPLAYING, REPLY_LEAVING, REPLY_TAKEN };
+    ReplyStage replyStage = REPLY_NONE;
     size_t replayNext = 0;
-    size_t replayEnd = 0;
-    std::vector<std::string> playPayloads;
-    // A long join reply leaves (one not written whole at the join): its silence limit is
-    // REPLY_SILENCE_MS, and its side taking more of the reply counts as hearing from it
-    // (one that only watches sends nothing meanwhile). The flushed bytes through the
-    // reply's end once it is written (0 before, and once its side has taken it all), the
-    // bytes its side had taken when it was last heard from so, and when it had taken it
-    // all.
-    bool replyLeaving = false;
+    // A long join reply (one whose replay was not written whole in the pass after the
+    // join): its silence limit is REPLY_SILENCE_MS, and its side taking more of the
+    // reply counts as hearing from it (one that only watches sends nothing meanwhile);
+    // the bytes its side had taken when it was last heard from so.
+    bool longReply = false;
     uint64_t replyEndsAt = 0;
     uint64_t replyTaken = 0;
     uint32_t replyTakenTicks = 0;
@@ -218,9 +222,9 @@ public:
     // (processIncoming): what it sent while the server did not run, stopped in the
     // middle of a pass say, waits unread and is no silence.
     void dropSilentConnections();
-    // Writes the next part of every join reply that is being written, then flushes
-    // every connection while its link takes (LINK_WAITING_MAX_BYTES); one whose flush
-    // fails is dropped as a silent one.
+    // Flushes every connection while its link takes (LINK_WAITING_MAX_BYTES), a
+    // joiner's chunks filled with its replay; one whose flush fails is dropped as a
+    // silent one.
     void flushConnections();
     // The ways a logged line goes out: to one connection, logged with it; to all, or all
     // but the one at a position, logged once without a connection.
@@ -318,11 +322,13 @@ private:
     // The address summaries whose second is over, as records.
     void writeDueAddressSummaries();
     void logDrop(const Connection& connection, const std::string& reason);
-    // The join reply of the peer at that position from where it stands, as far as
-    // REPLY_AHEAD_BYTES ahead of what has left, or, `whole` set, to its end without the
-    // plunders not yet written (a new game, whose setup follows, makes them moot);
-    // its end releases the held place.
-    void continueReply(ServerPeer& peer, bool whole = false);
+    // Queues the peer's next replay lines that fit into `room`, as far as
+    // REPLAY_PASS_MAX_BYTES less `written` (the pass's replay so far, which it adds
+    // to); the replay's end once it has caught up with the kept list.
+    void continueReplay(ServerPeer& peer, size_t room, size_t& written);
+    // The replay is over (it has caught up, a new game came, or the peer leaves): its
+    // one record in the log, and a long reply goes on leaving.
+    void endReplay(ServerPeer& peer);
     // While the peer's long join reply leaves: when its side has taken more of it since
     // the last look, the peer is heard from (Connection::markReceived); REPLY_SILENCE_MS
     // after its side has taken all of it, the reply has left.

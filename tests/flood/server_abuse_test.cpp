@@ -153,7 +153,7 @@ TEST(ServerUnderAbuse, PlunderFloodsLeaveLaterJoinersAWholeReplayOfValidStarsInT
     size_t junkRelays = 0;
     const auto watch = [&](HonestCaptain& captain) {
         captain.setObserver([&junkRelays, &captain](const std::string& line, int64_t) {
-            if (line.compare(0, 5, "PLUN ") != 0 || !captain.joinReply().complete)
+            if (line.compare(0, 5, "PLUN ") != 0 || !captain.joinReply().playsDone)
                 return;
             // Relays waiting at one captain share a line: each of its ids a star's.
             std::istringstream stars(line.substr(5));
@@ -229,10 +229,13 @@ TEST(ServerUnderAbuse, PlunderFloodsLeaveLaterJoinersAWholeReplayOfValidStarsInT
     for (HonestCaptain* joiner : joiners) {
         SCOPED_TRACE("the captain who joined " + std::to_string(joiner->joinedAt() - start) + " ms in");
         const JoinReply& reply = joiner->joinReply();
-        ASSERT_TRUE(reply.complete);
-        const int64_t replyMs = reply.lastLineAt - joiner->joined().joinSentAt;
+        const long replayed = server.replayedStars(joiner->client().sourceAddress());
+        ASSERT_GT(replayed, 0);
+        ASSERT_TRUE(reply.holds(static_cast<size_t>(replayed)));
+        const std::vector<std::string> replay(reply.replayStars.begin(), reply.replayStars.begin() + replayed);
+        const int64_t replyMs = reply.wholeAt(static_cast<size_t>(replayed)) - joiner->joined().joinSentAt;
         size_t notStars = 0;
-        for (const std::string& star : reply.replayStars)
+        for (const std::string& star : replay)
             notStars += !isStarIdText(star);
         // Every honest plunder sent before the join: in the replay, or relayed in time.
         size_t missing = 0;
@@ -241,19 +244,18 @@ TEST(ServerUnderAbuse, PlunderFloodsLeaveLaterJoinersAWholeReplayOfValidStarsInT
             if (plunder.sentAt >= joiner->joinedAt())
                 continue;
             const std::string star = plunder.what.substr(5);
-            const bool replayed =
-                std::find(reply.replayStars.begin(), reply.replayStars.end(), star) != reply.replayStars.end();
-            if (!replayed && (plunder.receivedAt < 0 || plunder.receivedAt - plunder.sentAt > RELAY_LIMIT_MS)) {
+            const bool inReplay = std::find(replay.begin(), replay.end(), star) != replay.end();
+            if (!inReplay && (plunder.receivedAt < 0 || plunder.receivedAt - plunder.sentAt > RELAY_LIMIT_MS)) {
                 if (missing++ == 0)
                     firstMissing = plunder.what;
             }
         }
         report("joiner at " + std::to_string(joiner->joinedAt() - start) + " ms",
-               "reply " + std::to_string(replyMs) + " ms, replay of " + std::to_string(reply.replayStars.size()) +
+               "reply " + std::to_string(replyMs) + " ms, replay of " + std::to_string(replay.size()) +
                    " ids (" + std::to_string(notStars) + " no star id), " + std::to_string(missing) +
                    " honest plunders missing");
         EXPECT_LE(replyMs, RELAY_LIMIT_MS);
-        EXPECT_LE(reply.replayStars.size(), PLUNDER_GAME_MAX_STARS);
+        EXPECT_LE(replay.size(), PLUNDER_GAME_MAX_STARS);
         EXPECT_EQ(notStars, 0u);
         EXPECT_EQ(missing, 0u) << firstMissing;
     }

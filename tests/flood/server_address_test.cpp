@@ -54,17 +54,21 @@ using namespace floodplay;
 
 const AddressLimits DEFAULTS;
 
-// The crew plays on until the joiner's reply is whole (a line of the others' play
-// has come after it), bounded.
-bool playUntilReplied(HonestCrew& crew, const HonestCaptain& joiner)
+// The crew plays on until the joiner's reply is whole (the server has recorded its
+// replay, and the joiner has had all of it), bounded; its replay's stars, or -1.
+long playUntilReplied(HonestCrew& crew, const HonestCaptain& joiner, const ServerProcess& server)
 {
     const int64_t end = nowMs() + WAIT_MS;
-    while (!joiner.joinReply().complete && nowMs() < end) {
+    long replayed = -1;
+    while (nowMs() < end) {
+        replayed = server.replayedStars(joiner.joined().client.sourceAddress());
+        if (replayed >= 0 && joiner.joinReply().holds(static_cast<size_t>(replayed)))
+            return replayed;
         if (!crew.step())
-            return false;
+            return -1;
         pumpClients(1);
     }
-    return joiner.joinReply().complete;
+    return -1;
 }
 
 // The id of a "JOIN id name" or "PART id" line.
@@ -229,7 +233,8 @@ void plunderChurn(bool oneAddress, int churnerCount)
     }
     HonestCaptain* joiner = crew.joinOne();
     ASSERT_NE(joiner, nullptr);
-    ASSERT_TRUE(playUntilReplied(crew, *joiner));
+    const long replayed = playUntilReplied(crew, *joiner, server);
+    ASSERT_GT(replayed, 0);
     drain(crew);
 
     int sessions = 0;
@@ -251,16 +256,16 @@ void plunderChurn(bool oneAddress, int churnerCount)
     EXPECT_GE(fewest, used);
     EXPECT_FALSE(prizeHeard);
     const JoinReply& reply = joiner->joinReply();
-    ASSERT_TRUE(reply.complete);
-    EXPECT_EQ(std::find(reply.replayStars.begin(), reply.replayStars.end(), prize), reply.replayStars.end());
+    const std::vector<std::string> replay(reply.replayStars.begin(), reply.replayStars.begin() + replayed);
+    EXPECT_EQ(std::find(replay.begin(), replay.end(), prize), replay.end());
     // The replay holds every star relayed in the game.
-    const std::set<std::string> replayed(reply.replayStars.begin(), reply.replayStars.end());
+    const std::set<std::string> inReplay(replay.begin(), replay.end());
     size_t unreplayed = 0;
     for (const std::string& star : heard[hearer])
-        unreplayed += replayed.count(star) == 0;
+        unreplayed += inReplay.count(star) == 0;
     EXPECT_EQ(unreplayed, 0u);
-    const int64_t replyMs = reply.lastLineAt - joiner->joined().joinSentAt;
-    report("the late joiner", "replay of " + std::to_string(reply.replayStars.size()) + " ids, whole reply in " +
+    const int64_t replyMs = reply.wholeAt(static_cast<size_t>(replayed)) - joiner->joined().joinSentAt;
+    report("the late joiner", "replay of " + std::to_string(replay.size()) + " ids, whole reply in " +
                                   std::to_string(replyMs) + " ms");
     EXPECT_LE(replyMs, RELAY_LIMIT_MS);
     // What is relayed to the joiner waits behind its replay of a full list: of its
@@ -403,7 +408,8 @@ TEST(ServerPerAddress, ALongBusyGameRelaysEveryPlunderAndReplaysThemAll)
     drain(crew);
     HonestCaptain* joiner = crew.joinOne();
     ASSERT_NE(joiner, nullptr);
-    ASSERT_TRUE(playUntilReplied(crew, *joiner));
+    const long replayed = playUntilReplied(crew, *joiner, server);
+    ASSERT_GT(replayed, 0);
     drain(crew);
 
     const std::vector<RelayLedger::Delivery> deliveries = crew.ledger().deliveries();
@@ -415,14 +421,14 @@ TEST(ServerPerAddress, ALongBusyGameRelaysEveryPlunderAndReplaysThemAll)
             sent.insert(delivery.what.substr(5));
     }
     const JoinReply& reply = joiner->joinReply();
-    const std::set<std::string> replayed(reply.replayStars.begin(), reply.replayStars.end());
+    const std::set<std::string> inReplay(reply.replayStars.begin(), reply.replayStars.begin() + replayed);
     size_t missing = 0;
     for (const std::string& star : sent)
-        missing += replayed.count(star) == 0;
-    const int64_t replyMs = reply.lastLineAt - joiner->joined().joinSentAt;
+        missing += inReplay.count(star) == 0;
+    const int64_t replyMs = reply.wholeAt(static_cast<size_t>(replayed)) - joiner->joined().joinSentAt;
     report("plunders", std::to_string(sent.size()) + " sent; relays " + plunders.text());
     report("honest chat, plunders and ships", all.text());
-    report("the late joiner", "replay of " + std::to_string(reply.replayStars.size()) + " ids, " +
+    report("the late joiner", "replay of " + std::to_string(inReplay.size()) + " ids, " +
                                   std::to_string(missing) + " plunders missing, whole reply in " +
                                   std::to_string(replyMs) + " ms");
     // A busy game: at least half the plunders the captains' pace makes.

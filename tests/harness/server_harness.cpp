@@ -212,6 +212,18 @@ std::vector<std::string> ServerProcess::logLinesWith(const std::string& text) co
     return found;
 }
 
+long ServerProcess::replayedStars(const std::string& sourceAddress) const
+{
+    const std::string column = logAddressColumn(sourceAddress);
+    const std::string record = " << PLUN replay of ";
+    long stars = -1;
+    for (const std::string& line : logLinesWith(record)) {
+        if (line.find(column) != std::string::npos)
+            stars = std::atol(line.c_str() + line.find(record) + record.size());
+    }
+    return stars;
+}
+
 bool ServerProcess::waitForLog(const std::string& text, int timeoutMs, size_t count) const
 {
     int64_t end = nowMs() + timeoutMs;
@@ -682,20 +694,42 @@ ReceivedJoinReply receivedJoinReply(const TestClient& client)
     size_t i = 0;
     while (i < lines.size() && lines[i].compare(0, 5, "ARTI ") != 0)
         ++i;
-    for (++i; i < lines.size() && lines[i].compare(0, 5, "PLUN ") == 0; ++i) {
-        std::istringstream stars(lines[i].substr(5));
-        for (int32_t star; stars >> star;)
-            reply.stars.push_back(star);
-    }
-    for (; i < lines.size() && lines[i].compare(0, 5, "PLAY ") == 0; ++i) {
+    for (++i; i < lines.size() && lines[i].compare(0, 5, "PLAY ") == 0; ++i) {
         reply.plays.push_back(lines[i]);
-        reply.lastPlayAt = client.lineTimes()[i];
+        reply.lastStarAt = client.lineTimes()[i];
     }
+    bool newGame = false;
     for (; i < lines.size(); ++i) {
+        newGame = newGame || lines[i].compare(0, 5, "ARTI ") == 0;
+        if (!newGame && lines[i].compare(0, 5, "PLUN ") == 0) {
+            std::istringstream stars(lines[i].substr(5));
+            for (int32_t star; stars >> star;)
+                reply.stars.push_back(star);
+            reply.lastStarAt = client.lineTimes()[i];
+            continue;
+        }
         reply.after.push_back(lines[i]);
         reply.afterTimes.push_back(client.lineTimes()[i]);
     }
     return reply;
+}
+
+size_t StarCounter::count(const TestClient& client)
+{
+    const std::vector<std::string>& lines = client.lines();
+    for (; m_scanned < lines.size(); ++m_scanned) {
+        const std::string& line = lines[m_scanned];
+        if (line.compare(0, 5, "PLUN ") == 0)
+            m_stars += static_cast<size_t>(std::count(line.begin() + 5, line.end(), ' ')) + 1;
+    }
+    return m_stars;
+}
+
+int64_t JoinReply::wholeAt(size_t stars) const
+{
+    if (!holds(stars))
+        return -1;
+    return stars == 0 ? lastPlayAt : starTimes[stars - 1];
 }
 
 std::string shipPayload(int salt)
@@ -1021,30 +1055,27 @@ void HonestCaptain::receive(const std::string& line, int64_t at)
     switch (m_replyStage) {
     case REPLY_AWAITED:
         if (command == "ARTI ") {
-            m_replyStage = REPLY_REPLAY;
-            m_reply.lastLineAt = at;
+            m_replyStage = REPLY_PLAYS;
+            m_reply.lastPlayAt = at;
         }
         break;
-    case REPLY_REPLAY:
-        if (command == "PLUN ") {
-            std::istringstream stars(line.substr(5));
-            for (std::string star; stars >> star;)
-                m_reply.replayStars.push_back(star);
-            m_reply.lastLineAt = at;
-            break;
-        }
-        m_replyStage = REPLY_PLAYS;
-        // fall through
     case REPLY_PLAYS:
         if (command == "PLAY ") {
             ++m_reply.playLines;
-            m_reply.lastLineAt = at;
+            m_reply.lastPlayAt = at;
             break;
         }
-        m_replyStage = REPLY_DONE;
-        m_reply.complete = true;
-        break;
-    case REPLY_DONE:
+        m_replyStage = REPLY_REPLAY;
+        m_reply.playsDone = true;
+        // fall through
+    case REPLY_REPLAY:
+        if (command == "PLUN ") {
+            std::istringstream stars(line.substr(5));
+            for (std::string star; stars >> star;) {
+                m_reply.replayStars.push_back(star);
+                m_reply.starTimes.push_back(at);
+            }
+        }
         break;
     }
     if (m_ledger)

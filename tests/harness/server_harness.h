@@ -89,6 +89,9 @@ public:
     std::string log() const;
     // The log's lines that contain the text.
     std::vector<std::string> logLinesWith(const std::string& text) const;
+    // The stars of the last join replay the log records for a connection from that
+    // address ("PLUN replay of N stars"); -1 when it records none.
+    long replayedStars(const std::string& sourceAddress) const;
     // Waits until the log holds the text `count` times; false after timeoutMs.
     bool waitForLog(const std::string& text, int timeoutMs, size_t count = 1) const;
     // From /proc/<pid>/status: "VmRSS" in kB, "Threads".
@@ -394,32 +397,56 @@ DeliveryFigures deliveryFigures(const std::vector<RelayLedger::Delivery>& delive
 DeliveryFigures deliveryFigures(const std::vector<RelayLedger::Delivery>& deliveries,
                                 const std::vector<RelayLedger::Kind>& kinds, int64_t limitMs);
 
-// A join reply as it came: "IDEN", "ARTI", the replay of the game's plunder list (the
-// "PLUN" lines right after "ARTI") and a "PLAY" line for each other captain.
+// A join reply as it came: "IDEN", "ARTI", a "PLAY" line for each other captain, then
+// the replay of the game's plunder list, its "PLUN" lines among what is relayed
+// meanwhile. A joiner cannot tell where the replay ends (a plunder relayed after it is
+// a "PLUN" line too): the server's record of the replay tells how many stars it held
+// (ServerProcess::replayedStars).
 struct JoinReply {
-    // The star ids of the replay, in order.
+    // The star ids of every "PLUN" line after its "PLAY" lines, in order, and when the
+    // line of each came.
     std::vector<std::string> replayStars;
+    std::vector<int64_t> starTimes;
     size_t playLines = 0;
-    // When its last line came.
-    int64_t lastLineAt = -1;
-    // A line after the reply has come, so the reply is whole.
-    bool complete = false;
+    // When its last "PLAY" line came.
+    int64_t lastPlayAt = -1;
+    // A line after the "PLAY" lines has come.
+    bool playsDone = false;
+
+    // Its "PLAY" lines and the first `stars` stars have come.
+    bool holds(size_t stars) const { return playsDone && replayStars.size() >= stars; }
+    // When the reply of `stars` stars was whole: when the line of the last of them
+    // came (its last "PLAY" line without stars); -1 before.
+    int64_t wholeAt(size_t stars) const;
 };
 
-// A join reply as a client received it, from its lines: the stars of the "PLUN" lines
-// right after its "ARTI" (the replay), the "PLAY" lines after them, when the last of
-// those came, and every line after them with its receive time.
+// A join reply as a client received it, from its lines: the "PLAY" lines right after
+// its "ARTI", the stars of every "PLUN" line after them up to a next "ARTI" (the
+// replay, which a test that knows the game's stars compares whole), when the last of
+// those came, and every other line after the "PLAY" lines with its receive time.
 struct ReceivedJoinReply {
     std::vector<int32_t> stars;
     std::vector<std::string> plays;
-    int64_t lastPlayAt = -1;
+    // When the line with the last star came (the last "PLAY" line without stars).
+    int64_t lastStarAt = -1;
     std::vector<std::string> after;
     std::vector<int64_t> afterTimes;
 
-    // Where the line is among those after the reply; -1 when it is not there.
+    // Where the line is among the others after the "PLAY" lines; -1 when it is not there.
     int indexAfter(const std::string& line) const;
 };
 ReceivedJoinReply receivedJoinReply(const TestClient& client);
+
+// The star ids of a client's "PLUN" lines so far, counted as they come: a wait on a
+// long replay looks at each line once.
+class StarCounter {
+public:
+    size_t count(const TestClient& client);
+
+private:
+    size_t m_scanned = 0;
+    size_t m_stars = 0;
+};
 
 // An honest captain's pace: a ship report every interval and one for each "JOIN"
 // heard, but never two closer than the gap; chat and a plunder every interval.
@@ -483,8 +510,8 @@ private:
     int64_t m_joinedAt;
     bool m_plundering;
     int m_plunderInterval;
-    // Where the join reply is: after "ARTI", in its "PLAY" lines, or past it.
-    enum { REPLY_AWAITED, REPLY_REPLAY, REPLY_PLAYS, REPLY_DONE } m_replyStage;
+    // Where the join reply is: before "ARTI", in its "PLAY" lines, or in its replay.
+    enum { REPLY_AWAITED, REPLY_PLAYS, REPLY_REPLAY } m_replyStage;
     JoinReply m_reply;
     int64_t m_nextShip, m_nextChat, m_nextPlunder, m_lastShipAt;
     bool m_shipOwed;

@@ -230,9 +230,9 @@ TEST(ServerJoin, PlunderedStarsAreReplayedInBatchesOfTen)
 
     JoinedClient b;
     ASSERT_TRUE(b.join());
+    EXPECT_EQ(b.client.nextLine(WAIT_MS), "PLAY 0 " + a.name);
     EXPECT_EQ(b.client.nextLine(WAIT_MS), "PLUN 1000 1001 1002 1003 1004 1005 1006 1007 1008 1009");
     EXPECT_EQ(b.client.nextLine(WAIT_MS), "PLUN 1010 1011");
-    EXPECT_EQ(b.client.nextLine(WAIT_MS), "PLAY 0 " + a.name);
     sync(b, "joined");
 }
 

@@ -159,9 +159,39 @@ protected:
         return kept;
     }
 
+    // The plunders of a game are not bounded per address here (the address tests show
+    // that bound), so that three captains may fill the game's list.
+    static AddressLimits unboundedPlunders()
+    {
+        AddressLimits limits;
+        limits.plundersPerCaptain = 0;
+        return limits;
+    }
+
+    // Passes 50 ms apart while `going` holds, at most `passes` of them; before each, the
+    // captains not at the positions given answer a keep-alive once a second, and after
+    // each the clients given read what has come.
+    void passWhile(const std::function<bool()>& going, int passes, const std::vector<size_t>& quiet,
+                   const std::vector<TestClient*>& readers)
+    {
+        for (int i = 0; i < passes && going(); ++i) {
+            g_fakeMs += SERVER_LOOP_SLEEP_MS;
+            if (g_fakeMs.load() % 1000 == 0) {
+                for (size_t position = 0; position < m_server.connectionCount(); ++position) {
+                    if (std::find(quiet.begin(), quiet.end(), position) == quiet.end()) {
+                        ASSERT_TRUE(m_server.handleLine(position, "PONG"));
+                    }
+                }
+            }
+            pass();
+            for (TestClient* reader : readers)
+                reader->poll();
+        }
+    }
+
     TickSource m_ticksBefore = nullptr;
     testsupport::LogCapture m_log;
-    GameServer m_server;
+    GameServer m_server{unboundedPlunders()};
     std::unique_ptr<ServerLoop> m_loop;
     std::vector<PassLine> m_written;
     std::vector<std::string> m_records;
@@ -449,60 +479,177 @@ TEST_F(ServerOnAFakeClock, PlundersAndAWinReachARecipientWhereTheSendersShareIsF
     EXPECT_TRUE(m_server.restartRequested());
 }
 
-// A long join reply is written as it leaves, a few chunks ahead of what has gone: the
-// joiner's out-buffer never holds the whole of it, the keep-alive goes ahead of it,
-// and what is relayed to the joiner meanwhile waits behind its "PLAY" lines, in order.
-// The log has one record of the replay.
-TEST_F(ServerOnAFakeClock, ALongJoinReplyIsWrittenAsItLeavesAheadOfWhatComesMeanwhile)
+// A long replay is read from the kept list as the joiner's flushes take it: the
+// joiner's out-buffer holds none of it between passes, the keep-alive goes ahead of
+// it, what is relayed to the joiner meanwhile goes out amid it, and a star kept after
+// the join comes in the replay, once, rather than as a relay. The reply is "IDEN",
+// "ARTI", the "PLAY" lines, then the stars; the log has one record of the replay,
+// once it has been written.
+TEST_F(ServerOnAFakeClock, ALongReplayIsReadFromTheKeptListAsItLeavesWithWhatComesMeanwhileAmidIt)
 {
     startLoop(true);
     TestClient aClient, bClient, cClient, joinerClient;
     const std::vector<size_t> positions = connectJoined({&aClient, &bClient, &cClient});
     ASSERT_FALSE(HasFailure());
     // 3,000 stars, some 28 KB of replay, from three captains in turn.
-    const std::vector<int32_t> kept = plunderInTurn(positions, 3000);
+    std::vector<int32_t> kept = plunderInTurn(positions, 3000);
     ASSERT_FALSE(HasFailure());
     const size_t joiner = connect(joinerClient);
     ASSERT_FALSE(HasFailure());
     m_log.clear();
     ASSERT_TRUE(m_server.handleLine(joiner, "JOIN 329"));
-    const std::vector<std::string> replayRecords = m_log.linesWith("<< PLUN ");
-    ASSERT_EQ(replayRecords.size(), 1u);
-    EXPECT_NE(replayRecords[0].find("<< PLUN replay of 3000 stars in 300 lines"), std::string::npos);
+    EXPECT_TRUE(m_log.linesWith("<< PLUN ").empty());
     EXPECT_EQ(m_log.linesWith("<< PLAY ").size(), 3u);
-    EXPECT_TRUE(m_server.connection(joiner).holdingPlace());
-    EXPECT_LE(m_server.connection(joiner).outBuffer().size(), REPLY_AHEAD_BYTES + NET_SEND_CHUNK);
+    EXPECT_EQ(m_server.connection(joiner).outBuffer().find("PLUN "), std::string::npos);
 
     // Meanwhile the others chat, plunder and fly; the keep-alive falls due at once.
     const size_t a = positions[0];
     const std::string aId = std::to_string(m_server.connection(a).id());
     ASSERT_TRUE(m_server.handleLine(a, "TALK meanwhile"));
     ASSERT_TRUE(m_server.handleLine(a, "PLUN 20000000"));
+    kept.push_back(20000000);
     ASSERT_TRUE(m_server.handleLine(a, "SHIP " + shipPayload(7)));
     g_fakeMs += KEEPALIVE_SILENCE_MS + 1;
     const int64_t giveUp = nowMs() + WAIT_MS;
-    while (joinerClient.countUnread("SHIP ") == 0 && nowMs() < giveUp) {
+    while (receivedJoinReply(joinerClient).stars.size() < kept.size() && nowMs() < giveUp) {
         pass();
         joinerClient.poll();
-        ASSERT_LE(m_server.connection(joiner).outBuffer().size(), REPLY_AHEAD_BYTES + NET_SEND_CHUNK);
+        ASSERT_EQ(m_server.connection(joiner).outBuffer().find("PLUN "), std::string::npos);
     }
-    EXPECT_FALSE(m_server.connection(joiner).holdingPlace());
     const ReceivedJoinReply reply = receivedJoinReply(joinerClient);
-    // The keep-alive came in the stream ahead of the reply's "PLAY" lines.
-    ASSERT_GT(joinerClient.pingsSeen(), 0);
-    const std::vector<std::string>& lines = joinerClient.lines();
-    const size_t firstPlay = static_cast<size_t>(
-        std::find_if(lines.begin(), lines.end(), [](const std::string& line) { return line.compare(0, 5, "PLAY ") == 0; }) -
-        lines.begin());
-    EXPECT_LT(joinerClient.linesBeforeFirstPing(), firstPlay);
     EXPECT_EQ(reply.stars, kept);
+    const std::vector<std::string>& lines = joinerClient.lines();
+    ASSERT_GE(lines.size(), 3u);
+    EXPECT_EQ(lines[1].compare(0, 5, "IDEN "), 0);
+    EXPECT_EQ(lines[2].compare(0, 5, "ARTI "), 0);
     std::vector<std::string> plays;
     for (size_t position : positions)
         plays.push_back("PLAY " + std::to_string(m_server.connection(position).id()) + " " +
                         m_server.connection(position).name());
     EXPECT_EQ(reply.plays, plays);
-    EXPECT_EQ(reply.after, (std::vector<std::string>{"TALK " + aId + " meanwhile", "PLUN 20000000",
-                                                     "SHIP " + aId + " " + shipPayload(7)}));
+    EXPECT_EQ(reply.after, (std::vector<std::string>{"TALK " + aId + " meanwhile", "SHIP " + aId + " " + shipPayload(7)}));
+    // The keep-alive and the relayed lines came in the stream ahead of the last stars.
+    const size_t lastStar = static_cast<size_t>(
+        std::find_if(lines.rbegin(), lines.rend(), [](const std::string& line) { return line.compare(0, 5, "PLUN ") == 0; })
+            .base() - lines.begin()) - 1;
+    ASSERT_GT(joinerClient.pingsSeen(), 0);
+    EXPECT_LT(joinerClient.linesBeforeFirstPing(), lastStar);
+    const auto shipLine = std::find(lines.begin(), lines.end(), "SHIP " + aId + " " + shipPayload(7));
+    EXPECT_LT(static_cast<size_t>(shipLine - lines.begin()), lastStar);
+    std::vector<std::string> replayRecords;
+    for (const std::string& record : m_records) {
+        if (record.find("<< PLUN ") != std::string::npos)
+            replayRecords.push_back(record);
+    }
+    ASSERT_EQ(replayRecords.size(), 1u);
+    EXPECT_NE(replayRecords[0].find("<< PLUN replay of 3001 stars in 301 lines"), std::string::npos);
+}
+
+// 100,000 stars kept; a joiner reads at the real client's pace (1 KB a 30 ms frame),
+// its reply leaving over many seconds, while a captain says a line of 110 characters
+// every 1.5 s, within the chat rate: the joiner and an observer each get all eight,
+// the replay is whole and in order, and no relay is refused.
+TEST_F(ServerOnAFakeClock, AJoinerTakingAHundredThousandStarReplyAtTheClientsPaceLosesNoChat)
+{
+    startLoop(true);
+    TestClient aClient, bClient, xClient, observerClient, joinerClient;
+    const std::vector<size_t> plunderers = connectJoined({&aClient, &bClient});
+    ASSERT_FALSE(HasFailure());
+    m_server.setLogging(false);
+    const std::vector<int32_t> kept = plunderInTurn(plunderers, static_cast<int32_t>(PLUNDER_GAME_MAX_STARS));
+    m_server.setLogging(true);
+    ASSERT_FALSE(HasFailure());
+    // The speaker and the observer join and read their replays as fast as they can.
+    const std::vector<size_t> readers = connectJoined({&xClient, &observerClient});
+    ASSERT_FALSE(HasFailure());
+    const size_t x = readers[0];
+    StarCounter xStars, observerStars, joinerStars;
+    passWhile([&] { return observerStars.count(observerClient) < kept.size() || xStars.count(xClient) < kept.size(); },
+              100000, {}, {&xClient, &observerClient});
+    ASSERT_FALSE(HasFailure());
+    ASSERT_EQ(receivedJoinReply(observerClient).stars.size(), kept.size());
+
+    // One receive of what the client reads in 50 ms at each pass.
+    joinerClient.setReadPace(1024 * SERVER_LOOP_SLEEP_MS / 30, 0);
+    const size_t joiner = connect(joinerClient);
+    ASSERT_FALSE(HasFailure());
+    m_log.clear();
+    ASSERT_TRUE(m_server.handleLine(joiner, "JOIN 329"));
+    const std::string xId = std::to_string(m_server.connection(x).id());
+    std::vector<std::string> talks;
+    const uint32_t joinedAt = g_fakeMs.load();
+    passWhile(
+        [&] {
+            if (talks.size() < 8 && g_fakeMs.load() >= joinedAt + 1500 * talks.size()) {
+                std::string text = "line " + std::to_string(talks.size()) + " ";
+                text += std::string(110 - text.size(), 'c');
+                EXPECT_TRUE(m_server.handleLine(x, "TALK " + text));
+                talks.push_back("TALK " + xId + " " + text);
+            }
+            return talks.size() < 8 || joinerStars.count(joinerClient) < kept.size() ||
+                   std::find(joinerClient.lines().begin(), joinerClient.lines().end(), talks.back()) ==
+                       joinerClient.lines().end();
+        },
+        100000, {joiner}, {&xClient, &observerClient, &joinerClient});
+    ASSERT_FALSE(HasFailure());
+    const uint32_t tookMs = g_fakeMs.load() - joinedAt;
+    const ReceivedJoinReply reply = receivedJoinReply(joinerClient);
+    EXPECT_EQ(reply.stars, kept);
+    const ReceivedJoinReply observed = receivedJoinReply(observerClient);
+    for (const std::string& talk : talks) {
+        EXPECT_GE(reply.indexAfter(talk), 0) << talk;
+        EXPECT_GE(observed.indexAfter(talk), 0) << talk;
+    }
+    // Longer than the chat: the lines came amid it.
+    EXPECT_GT(tookMs, 8 * 1500u);
+    EXPECT_TRUE(m_log.linesWith(">> DROP").empty());
+    EXPECT_TRUE(m_log.linesWith(">> DEAD").empty());
+    std::printf("the 100,000-star reply at the client's pace took %u ms of the server's clock\n",
+                static_cast<unsigned>(tookMs));
+}
+
+// For a reader slower than a chunk a pass (5 KB a second), what waits between the
+// server and its side stays below LINK_WAITING_MAX_BYTES and a chunk at every pass,
+// however long its out-buffer; it still gets its reply and its chat.
+TEST_F(ServerOnAFakeClock, ASlowReaderIsNeverSentMoreThanItsLinkBudgetAhead)
+{
+    startLoop(true);
+    TestClient aClient, bClient, joinerClient;
+    const std::vector<size_t> positions = connectJoined({&aClient, &bClient});
+    ASSERT_FALSE(HasFailure());
+    const std::vector<int32_t> kept = plunderInTurn(positions, 5000);
+    ASSERT_FALSE(HasFailure());
+    // What the test sees waiting (flushed, less what the peer's side has taken) counts a
+    // chunk twice while a send that has just returned is being noted.
+    const size_t bound = LINK_WAITING_MAX_BYTES + 2 * NET_SEND_CHUNK;
+    // 256 bytes a pass, and a small receive buffer: what its side cannot take waits at
+    // the server.
+    joinerClient.setReceiveBuffer(4096);
+    joinerClient.setReadPace(256, 0);
+    const size_t joiner = connect(joinerClient);
+    ASSERT_FALSE(HasFailure());
+    ASSERT_TRUE(m_server.handleLine(joiner, "JOIN 329"));
+    size_t most = 0;
+    int passes = 0;
+    passWhile(
+        [&] {
+            const Connection& link = m_server.connection(joiner);
+            most = std::max<size_t>(most, link.flushedBytes() - link.bytesTakenByPeer());
+            EXPECT_LE(link.flushedBytes() - link.bytesTakenByPeer(), bound);
+            if (++passes % 20 == 0) {
+                EXPECT_TRUE(m_server.handleLine(positions[0], "TALK still here " + std::to_string(passes)));
+            }
+            return receivedJoinReply(joinerClient).stars.size() < kept.size();
+        },
+        10000, {joiner}, {&aClient, &bClient, &joinerClient});
+    ASSERT_FALSE(HasFailure());
+    EXPECT_EQ(receivedJoinReply(joinerClient).stars, kept);
+    // It took many passes, its budget filled.
+    EXPECT_GT(passes, 150);
+    EXPECT_GT(most, LINK_WAITING_MAX_BYTES / 2);
+    EXPECT_GE(receivedJoinReply(joinerClient).indexAfter("TALK " + std::to_string(m_server.connection(positions[0]).id()) +
+                                                         " still here 20"),
+              0);
 }
 
 // A joiner whose long reply leaves is heard from while its side takes the reply, and
@@ -523,7 +670,6 @@ TEST_F(ServerOnAFakeClock, AJoinerThatStopsTakingItsLongReplyIsDroppedAfterTheRe
     const std::string joinerId = std::to_string(m_server.connection(joiner).id());
     const uint32_t joinedAt = g_fakeMs.load();
     ASSERT_TRUE(m_server.handleLine(joiner, "JOIN 329"));
-    ASSERT_TRUE(m_server.connection(joiner).holdingPlace());
     const std::string dead = "[" + joinerId + "] >> DEAD ";
     uint32_t droppedAt = 0;
     const auto others = [&](uint32_t ms) {
@@ -552,9 +698,10 @@ TEST_F(ServerOnAFakeClock, AJoinerThatStopsTakingItsLongReplyIsDroppedAfterTheRe
     EXPECT_EQ(m_server.connectionCount(), 2u);
 }
 
-// A new game while a reply is being written: the reply ends with its "PLAY" lines at
-// once, the plunders it had still to tell left out, and the new setup follows.
-TEST_F(ServerOnAFakeClock, ANewGameEndsAReplyBeingWrittenWithItsPlayLines)
+// A new game while a replay is being written ends it: the stars that have gone are
+// the first of the kept list, its record says how many, and no star of the old game
+// comes after the new setup.
+TEST_F(ServerOnAFakeClock, ANewGameEndsAReplayBeingWritten)
 {
     startLoop(true);
     TestClient aClient, bClient, joinerClient;
@@ -562,29 +709,37 @@ TEST_F(ServerOnAFakeClock, ANewGameEndsAReplyBeingWrittenWithItsPlayLines)
     ASSERT_FALSE(HasFailure());
     const std::vector<int32_t> kept = plunderInTurn(positions, 2000);
     ASSERT_FALSE(HasFailure());
+    joinerClient.setReceiveBuffer(4096);
+    joinerClient.setReadPace(256, 0);
     const size_t joiner = connect(joinerClient);
     ASSERT_FALSE(HasFailure());
     ASSERT_TRUE(m_server.handleLine(joiner, "JOIN 329"));
-    ASSERT_TRUE(m_server.connection(joiner).holdingPlace());
+    m_log.clear();
+    // A part of the replay leaves.
+    passWhile([&] { return receivedJoinReply(joinerClient).stars.size() < 100; }, 1000, {joiner}, {&joinerClient});
+    ASSERT_FALSE(HasFailure());
+    for (const std::string& record : m_records)
+        ASSERT_EQ(record.find("<< PLUN replay"), std::string::npos);
     // Active enough to stay through the new game's kicks.
     for (size_t i = 0; i < m_server.connectionCount(); ++i) {
         m_server.connection(i).countActivity(true);
         m_server.connection(i).countActivity(true);
     }
     m_server.startNewGame();
-    EXPECT_FALSE(m_server.connection(joiner).holdingPlace());
-    const int64_t giveUp = nowMs() + WAIT_MS;
-    while (joinerClient.countUnread("ARTI ") < 2 && nowMs() < giveUp) {
-        pass();
-        joinerClient.poll();
-    }
+    const std::vector<std::string> records = m_log.linesWith("<< PLUN replay of ");
+    // The star plundered next is the new game's, and it comes as a relay.
+    ASSERT_TRUE(m_server.handleLine(positions[0], "PLUN 20000000"));
+    passWhile([&] { return joinerClient.countUnread("ARTI ") < 2 || joinerClient.countUnread("PLUN 20000000") == 0; },
+              10000, {joiner}, {&joinerClient});
+    ASSERT_FALSE(HasFailure());
     const ReceivedJoinReply reply = receivedJoinReply(joinerClient);
     ASSERT_FALSE(reply.stars.empty());
     EXPECT_LT(reply.stars.size(), kept.size());
     EXPECT_TRUE(std::equal(reply.stars.begin(), reply.stars.end(), kept.begin()));
     EXPECT_EQ(reply.plays.size(), 2u);
-    ASSERT_EQ(reply.after.size(), 1u);
-    EXPECT_EQ(reply.after[0], "ARTI " + getGameSetup());
+    EXPECT_EQ(reply.after, (std::vector<std::string>{"ARTI " + getGameSetup(), "PLUN 20000000"}));
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_NE(records[0].find("replay of " + std::to_string(reply.stars.size()) + " stars"), std::string::npos);
 }
 
 // A ship report is a state: of each sender, only its newest waits at a recipient, in
