@@ -107,9 +107,9 @@ const size_t MAX_LINES_PER_PASS = 4;
 // ahead of what its side has taken, so that its sends never stall and a keep-alive
 // queued ahead waits behind no more than that.
 const size_t LINK_WAITING_MAX_BYTES = 8 * NET_SEND_CHUNK;
-// Replay lines written to one joiner in one pass at most (8 KB, some 860 stars): a
-// joiner that reads as fast as the link takes gets 160 KB a second, 100,000 kept
-// stars in some 6 s, and a pass never spends itself on one reply.
+// Replay lines written to one joiner in one pass at most (8 KB, some 860 stars): at
+// most 160 KB a second to a joiner that reads as fast as it can, so that a pass never
+// spends itself on one reply, whose link budget mostly bounds it anyway.
 const size_t REPLAY_PASS_MAX_BYTES = 2 * LINK_WAITING_MAX_BYTES;
 // Bytes of one sender's relayed lines that may wait in one recipient's out-buffer; a
 // relay beyond is not queued to that recipient. One chunk: any line fits into an empty
