@@ -496,7 +496,7 @@ bool Connection::flushWhileLinkTakes(size_t linkWaitingMax, const ChunkFiller& f
         return flush();
     if (dropOverQueued())
         return false;
-    while (linkWaitingBytes() < linkWaitingMax) {
+    while ((filler || !m_outBuffer.empty()) && linkWaitingBytes() < linkWaitingMax) {
         if (filler && m_outBuffer.size() < static_cast<size_t>(NET_SEND_CHUNK))
             filler(NET_SEND_CHUNK - m_outBuffer.size());
         if (m_outBuffer.empty())
