@@ -191,8 +191,8 @@ void Connection::queueLine(const std::string& line)
 {
     if (!acceptsOutgoing(line))
         return;
-    m_outBuffer += line;
-    m_outBuffer += '\n';
+    m_lines.push_back(QueuedLine{line + '\n', -1});
+    m_queuedBytes += line.size() + 1;
 }
 
 void Connection::queueAhead(const std::string& line)
@@ -200,18 +200,22 @@ void Connection::queueAhead(const std::string& line)
     if (!acceptsOutgoing(line))
         return;
     const std::string whole = line + '\n';
-    // The ahead lines are whole lines at the front; the same text is one of them only
-    // where it starts at a line start.
-    for (size_t start = 0; start < m_aheadBytes;) {
-        const size_t end = m_outBuffer.find('\n', start) + 1;
-        if (m_outBuffer.compare(start, end - start, whole) == 0)
+    for (size_t i = 0; i < m_aheadLines; ++i) {
+        if (m_lines[i].text == whole)
             return;
-        start = end;
     }
-    // The lines behind keep their stream positions: the buffer's start moves back.
-    m_outBuffer.insert(m_aheadBytes, whole);
-    m_aheadBytes += whole.size();
-    m_bufferStart -= static_cast<int64_t>(whole.size());
+    // The lines behind keep their numbers: the ahead line numbers back from the first.
+    m_lines.insert(m_lines.begin() + static_cast<std::ptrdiff_t>(m_aheadLines), QueuedLine{whole, -1});
+    --m_firstLine;
+    // The lines ahead that were there keep their numbers: each moves one back.
+    for (std::pair<int32_t, uint64_t>& latest : m_latestLines) {
+        if (latest.second < m_firstLine + 1 + m_aheadLines)
+            --latest.second;
+    }
+    if (m_listOpen && m_listLine < m_firstLine + 1 + m_aheadLines)
+        --m_listLine;
+    ++m_aheadLines;
+    m_queuedBytes += whole.size();
 }
 
 void Connection::queueLatest(const std::string& command, const std::string& payload)
@@ -230,7 +234,7 @@ void Connection::queueLatestFrom(int32_t source, const std::string& command, con
 size_t Connection::latestIndex(int32_t source) const
 {
     size_t index = 0;
-    while (index < m_latestLines.size() && m_latestLines[index].source != source)
+    while (index < m_latestLines.size() && m_latestLines[index].first != source)
         ++index;
     return index;
 }
@@ -242,33 +246,14 @@ void Connection::queueLatestLine(int32_t source, const std::string& line)
     const std::string whole = line + '\n';
     const size_t index = latestIndex(source);
     if (index == m_latestLines.size()) {
-        m_outBuffer += whole;
-        m_latestLines.push_back(
-            LatestLine{source, m_bufferStart + static_cast<int64_t>(m_outBuffer.size()), whole.size()});
+        m_lines.push_back(QueuedLine{whole, -1});
+        m_queuedBytes += whole.size();
+        m_latestLines.emplace_back(source, m_firstLine + m_lines.size() - 1);
         return;
     }
-    // The lines behind the waiting one move by the change in its length.
-    const int64_t oldEnd = m_latestLines[index].end;
-    const size_t oldBytes = m_latestLines[index].bytes;
-    const int64_t shift = static_cast<int64_t>(whole.size()) - static_cast<int64_t>(oldBytes);
-    shiftTracked(oldEnd, shift);
-    const size_t start = static_cast<size_t>(oldEnd - m_bufferStart) - oldBytes;
-    m_outBuffer.replace(start, oldBytes, whole);
-    LatestLine& waiting = m_latestLines[index];
-    waiting.end = oldEnd + shift;
-    waiting.bytes = whole.size();
-}
-
-void Connection::shiftTracked(int64_t at, int64_t by)
-{
-    for (auto behind = m_sourcedLines.rbegin(); behind != m_sourcedLines.rend() && behind->end > at; ++behind)
-        behind->end += by;
-    for (LatestLine& line : m_latestLines) {
-        if (line.end > at)
-            line.end += by;
-    }
-    if (m_listOpen && m_listEnd > at)
-        m_listEnd += by;
+    std::string& waiting = lineText(m_latestLines[index].second);
+    m_queuedBytes = m_queuedBytes - waiting.size() + whole.size();
+    waiting = whole;
 }
 
 void Connection::queueListItem(const std::string& command, const std::string& item, size_t maxItems)
@@ -277,20 +262,17 @@ void Connection::queueListItem(const std::string& command, const std::string& it
     if (!acceptsOutgoing(line))
         return;
     if (m_listOpen && m_listCommand == command && m_listItems < maxItems &&
-        m_listBytes + 1 + item.size() <= static_cast<size_t>(NET_SEND_CHUNK)) {
-        // Before the list line's "\n": the line, and whatever follows it, grows.
-        const int64_t at = m_listEnd - 1;
-        m_outBuffer.insert(static_cast<size_t>(at - m_bufferStart), " " + item);
-        shiftTracked(at, static_cast<int64_t>(item.size() + 1));
-        m_listBytes += item.size() + 1;
+        lineText(m_listLine).size() + 1 + item.size() <= static_cast<size_t>(NET_SEND_CHUNK)) {
+        // Before the list line's "\n".
+        std::string& listed = lineText(m_listLine);
+        listed.insert(listed.size() - 1, " " + item);
+        m_queuedBytes += item.size() + 1;
         ++m_listItems;
         return;
     }
-    m_outBuffer += line;
-    m_outBuffer += '\n';
+    queueLine(line);
     m_listOpen = true;
-    m_listEnd = m_bufferStart + static_cast<int64_t>(m_outBuffer.size());
-    m_listBytes = line.size() + 1;
+    m_listLine = m_firstLine + m_lines.size() - 1;
     m_listItems = 1;
     m_listCommand = command;
 }
@@ -299,12 +281,12 @@ void Connection::closeList() { m_listOpen = false; }
 
 void Connection::queueCommandFrom(int32_t source, const std::string& command, const std::string& payload)
 {
-    const size_t before = m_outBuffer.size();
+    const size_t before = m_queuedBytes;
     queueCommand(command, payload);
-    const size_t bytes = m_outBuffer.size() - before;
+    const size_t bytes = m_queuedBytes - before;
     if (bytes == 0 || source < 0)
         return;
-    m_sourcedLines.push_back(SourcedLine{m_bufferStart + static_cast<int64_t>(m_outBuffer.size()), source, bytes});
+    m_lines.back().source = source;
     const size_t index = sourceIndex(source);
     if (index < m_sourceBytes.size())
         m_sourceBytes[index].second += bytes;
@@ -336,7 +318,7 @@ void Connection::forgetSource(int32_t source)
     const size_t index = sourceIndex(source);
     if (index == m_sourceBytes.size())
         return;
-    for (SourcedLine& line : m_sourcedLines) {
+    for (QueuedLine& line : m_lines) {
         if (line.source == source)
             line.source = -1;
     }
@@ -347,90 +329,58 @@ void Connection::dropLinesFrom(int32_t source)
 {
     if (source < 0)
         return;
-    // The source's lines by their stream ends, in stream order, its latest among them.
-    std::vector<std::pair<int64_t, size_t>> ranges;
-    std::deque<SourcedLine> kept;
-    for (const SourcedLine& line : m_sourcedLines) {
-        if (line.source == source)
-            ranges.emplace_back(line.end, line.bytes);
-        else
-            kept.push_back(line);
+    // Taken out where they wait: emptied, so that the other lines keep their numbers.
+    for (QueuedLine& line : m_lines) {
+        if (line.source == source) {
+            m_queuedBytes -= line.text.size();
+            line.text.clear();
+            line.source = -1;
+        }
     }
     const size_t latest = latestIndex(source);
     if (latest < m_latestLines.size()) {
-        const LatestLine& line = m_latestLines[latest];
-        ranges.insert(std::upper_bound(ranges.begin(), ranges.end(), std::make_pair(line.end, line.bytes)),
-                      std::make_pair(line.end, line.bytes));
+        std::string& text = lineText(m_latestLines[latest].second);
+        m_queuedBytes -= text.size();
+        text.clear();
         m_latestLines.erase(m_latestLines.begin() + static_cast<std::ptrdiff_t>(latest));
     }
-    if (ranges.empty())
-        return;
-    m_sourcedLines.swap(kept);
     const size_t index = sourceIndex(source);
     if (index < m_sourceBytes.size())
         m_sourceBytes.erase(m_sourceBytes.begin() + static_cast<std::ptrdiff_t>(index));
-    removeQueuedRanges(ranges);
 }
 
-void Connection::removeQueuedRanges(const std::vector<std::pair<int64_t, size_t>>& ranges)
+void Connection::popFrontLine()
 {
-    std::string kept;
-    kept.reserve(m_outBuffer.size());
-    size_t copied = 0;
-    for (const auto& range : ranges) {
-        const size_t end = static_cast<size_t>(range.first - m_bufferStart);
-        kept.append(m_outBuffer, copied, end - range.second - copied);
-        copied = end;
-    }
-    kept.append(m_outBuffer, copied, std::string::npos);
-    m_outBuffer.swap(kept);
-    // A line that stays moves up by the bytes taken out before it.
-    const auto removedBefore = [&ranges](int64_t end) {
-        size_t removed = 0;
-        for (const auto& range : ranges) {
-            if (range.first > end)
-                break;
-            removed += range.second;
-        }
-        return static_cast<int64_t>(removed);
-    };
-    for (SourcedLine& line : m_sourcedLines)
-        line.end -= removedBefore(line.end);
-    for (LatestLine& line : m_latestLines)
-        line.end -= removedBefore(line.end);
-    if (m_listOpen)
-        m_listEnd -= removedBefore(m_listEnd);
-}
-
-void Connection::takeSourcedBytes(size_t bytes)
-{
-    m_bufferStart += static_cast<int64_t>(bytes);
-    const int64_t taken = m_bufferStart;
-    m_latestLines.erase(std::remove_if(m_latestLines.begin(), m_latestLines.end(),
-                                       [taken](const LatestLine& line) { return line.end <= taken; }),
-                        m_latestLines.end());
-    if (m_listOpen && m_listEnd <= taken)
-        m_listOpen = false;
-    while (!m_sourcedLines.empty() && m_sourcedLines.front().end <= m_bufferStart) {
-        const SourcedLine line = m_sourcedLines.front();
-        m_sourcedLines.pop_front();
-        const size_t index = line.source >= 0 ? sourceIndex(line.source) : m_sourceBytes.size();
-        if (index == m_sourceBytes.size())
-            continue;
-        m_sourceBytes[index].second -= line.bytes;
+    const uint64_t number = m_firstLine;
+    const QueuedLine& line = m_lines.front();
+    m_queuedBytes -= line.text.size();
+    const size_t index = line.source >= 0 ? sourceIndex(line.source) : m_sourceBytes.size();
+    if (index < m_sourceBytes.size()) {
+        m_sourceBytes[index].second -= line.text.size();
         // That was the source's last waiting line.
         if (m_sourceBytes[index].second == 0)
             m_sourceBytes.erase(m_sourceBytes.begin() + static_cast<std::ptrdiff_t>(index));
     }
+    m_latestLines.erase(std::remove_if(m_latestLines.begin(), m_latestLines.end(),
+                                       [number](const std::pair<int32_t, uint64_t>& latest) {
+                                           return latest.second == number;
+                                       }),
+                        m_latestLines.end());
+    if (m_listOpen && m_listLine == number)
+        m_listOpen = false;
+    if (m_aheadLines > 0)
+        --m_aheadLines;
+    m_lines.pop_front();
+    ++m_firstLine;
 }
 
-void Connection::clearSources()
+std::string Connection::outBuffer() const
 {
-    m_bufferStart += static_cast<int64_t>(m_outBuffer.size());
-    m_sourcedLines.clear();
-    m_sourceBytes.clear();
-    m_latestLines.clear();
-    m_listOpen = false;
+    std::string text;
+    text.reserve(m_queuedBytes);
+    for (const QueuedLine& line : m_lines)
+        text += line.text;
+    return text;
 }
 
 void Connection::keepAlive(KeepAlivePlacement placement)
@@ -453,11 +403,15 @@ bool Connection::sendInProgress() const { return m_shared->link && m_shared->lin
 bool Connection::dropOverQueued()
 {
     // A peer that stopped reading: what waits is given up rather than kept without bound.
-    if (m_outBuffer.size() + pendingSendBytes() <= NET_MAX_QUEUED_BYTES)
+    if (m_queuedBytes + pendingSendBytes() <= NET_MAX_QUEUED_BYTES)
         return false;
-    clearSources();
-    m_outBuffer.clear();
-    m_aheadBytes = 0;
+    m_firstLine += m_lines.size();
+    m_lines.clear();
+    m_queuedBytes = 0;
+    m_aheadLines = 0;
+    m_latestLines.clear();
+    m_sourceBytes.clear();
+    m_listOpen = false;
     return true;
 }
 
@@ -468,24 +422,19 @@ size_t Connection::linkWaitingBytes() const
 
 bool Connection::flush()
 {
-    if (m_outBuffer.empty())
+    if (m_queuedBytes == 0)
         return true;
     if (dropOverQueued())
         return false;
+    // Whole lines from the front, lines taken out passed over; a first line too long
+    // for a chunk (queueLine lets none in) stays.
     std::string chunk;
-    if (m_outBuffer.size() <= static_cast<size_t>(NET_SEND_CHUNK)) {
-        chunk.swap(m_outBuffer);
-    } else {
-        size_t last = m_outBuffer.rfind('\n', NET_SEND_CHUNK - 1);
-        if (last == std::string::npos)
-            return false;
-        chunk = m_outBuffer.substr(0, last + 1);
-        m_outBuffer.erase(0, last + 1);
+    while (!m_lines.empty() && chunk.size() + m_lines.front().text.size() <= static_cast<size_t>(NET_SEND_CHUNK)) {
+        chunk += m_lines.front().text;
+        popFrontLine();
     }
-    // The chunk holds whole lines from the front: the ahead lines (far shorter than a
-    // chunk) are all in it, and each latest line is in it or still waits whole.
-    m_aheadBytes = 0;
-    takeSourcedBytes(chunk.size());
+    if (chunk.empty())
+        return false;
     m_flushedBytes += chunk.size();
     return sendRaw(chunk);
 }
@@ -496,10 +445,10 @@ bool Connection::flushWhileLinkTakes(size_t linkWaitingMax, const ChunkFiller& f
         return flush();
     if (dropOverQueued())
         return false;
-    while ((filler || !m_outBuffer.empty()) && linkWaitingBytes() < linkWaitingMax) {
-        if (filler && m_outBuffer.size() < static_cast<size_t>(NET_SEND_CHUNK))
-            filler(NET_SEND_CHUNK - m_outBuffer.size());
-        if (m_outBuffer.empty())
+    while ((filler || m_queuedBytes > 0) && linkWaitingBytes() < linkWaitingMax) {
+        if (filler && m_queuedBytes < static_cast<size_t>(NET_SEND_CHUNK))
+            filler(NET_SEND_CHUNK - m_queuedBytes);
+        if (m_queuedBytes == 0)
             break;
         if (!flush())
             return false;

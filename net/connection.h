@@ -237,7 +237,10 @@ public:
     // memory); 0 without a socket or a peer address.
     uint32_t peerHost() const;
 
-    const std::string& outBuffer() const { return m_outBuffer; }
+    // The waiting lines, in the order they will leave.
+    std::string outBuffer() const;
+    // Bytes waiting in the out-buffer.
+    size_t queuedBytes() const { return m_queuedBytes; }
     // Flushed bytes not yet sent or dropped, shared by every copy.
     size_t pendingSendBytes() const;
     // True while a sender thread holds a chunk and the socket to send it on.
@@ -255,10 +258,9 @@ private:
     void dropReceivedLine(const std::string& what) const;
     // Writes a drop line (or a summary) through the drop writer, or as a plain line.
     void writeDropLine(const std::string& text, bool summary) const;
-    // The flush took `bytes` from the front of the out-buffer: the sources' lines
-    // among them are no longer waiting.
-    void takeSourcedBytes(size_t bytes);
-    void clearSources();
+    // Takes the first waiting line out of the out-buffer: it no longer counts as its
+    // source's, nor as a latest line or the list line.
+    void popFrontLine();
     // Gives up what waits when more than NET_MAX_QUEUED_BYTES do (out-buffer and
     // flushed chunks not yet sent): true when it did.
     bool dropOverQueued();
@@ -270,50 +272,40 @@ private:
     size_t latestIndex(int32_t source) const;
     // Queues the line as the source's latest (OWN_LATEST: the connection's own).
     void queueLatestLine(int32_t source, const std::string& line);
-    // Bytes were inserted (`by` > 0) or taken out (`by` < 0) of the stream right after
-    // stream position `at`: every tracked line that ends after it moves by that much.
-    void shiftTracked(int64_t at, int64_t by);
-    // Takes the ranges (by stream end and length, in stream order) out of the
-    // out-buffer, moving the lines behind them up.
-    void removeQueuedRanges(const std::vector<std::pair<int64_t, size_t>>& ranges);
+    // The waiting line with that number (QueuedLine).
+    std::string& lineText(uint64_t number) { return m_lines[static_cast<size_t>(number - m_firstLine)].text; }
 
     // The key of the line queued with queueLatest among the latest lines.
     static const int32_t OWN_LATEST = -1;
 
-    // A line queued on behalf of a source, by where it ends in the stream of bytes
-    // queued (m_bufferStart + its end in the out-buffer), oldest first.
-    struct SourcedLine {
-        int64_t end;
+    // One waiting line with its "\n" (empty once taken out: dropLinesFrom), and the
+    // source whose share it counts in (-1: none). Lines are known by their number,
+    // counted from the first line the connection queued, which no later change to the
+    // lines before or behind them moves.
+    struct QueuedLine {
+        std::string text;
         int32_t source;
-        size_t bytes;
     };
 
     struct Shared;
     std::shared_ptr<Shared> m_shared;
-    std::string m_outBuffer;
-    // Bytes at the front of the out-buffer queued ahead.
-    size_t m_aheadBytes = 0;
-    // A line queued as the latest of its source (or OWN_LATEST), by where it ends in the
-    // stream of bytes queued, and its length with "\n".
-    struct LatestLine {
-        int32_t source;
-        int64_t end;
-        size_t bytes;
-    };
-    // The waiting latest lines, at most one per source.
-    std::vector<LatestLine> m_latestLines;
-    // The stream position of the out-buffer's first byte; lines queued ahead move it
-    // back by their size, so that the positions of the lines behind them stay.
-    int64_t m_bufferStart = 0;
-    // The waiting list line, by its stream end, length with "\n", items and command;
-    // m_listOpen is false when none takes items.
+    // The out-buffer, oldest line first, and the number of its first line; lines queued
+    // ahead number back from it.
+    std::deque<QueuedLine> m_lines;
+    uint64_t m_firstLine = 1ULL << 62;
+    // Bytes waiting in the out-buffer.
+    size_t m_queuedBytes = 0;
+    // Lines at the front of the out-buffer queued ahead.
+    size_t m_aheadLines = 0;
+    // The waiting latest lines, at most one per source, by source and line number.
+    std::vector<std::pair<int32_t, uint64_t>> m_latestLines;
+    // The waiting list line, by its number, items and command; m_listOpen is false when
+    // none takes items.
     bool m_listOpen = false;
-    int64_t m_listEnd = 0;
-    size_t m_listBytes = 0;
+    uint64_t m_listLine = 0;
     size_t m_listItems = 0;
     std::string m_listCommand;
     uint64_t m_flushedBytes = 0;
-    std::deque<SourcedLine> m_sourcedLines;
     // Waiting bytes per source with lines in the out-buffer.
     std::vector<std::pair<int32_t, size_t>> m_sourceBytes;
     std::string m_name;

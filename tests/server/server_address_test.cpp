@@ -234,7 +234,7 @@ struct ServerPlunders : AddressTableOnAFakeClock {
         g_freeCaptainNames = savedNames;
         AddressTableOnAFakeClock::TearDown();
     }
-    const std::string& out(size_t position) { return server->connection(position).outBuffer(); }
+    std::string out(size_t position) { return server->connection(position).outBuffer(); }
     // The star ids relayed to the connection since the out-buffer held `before`.
     std::string relayedSince(size_t position, const std::string& before) { return out(position).substr(before.size()); }
 };

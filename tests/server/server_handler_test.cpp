@@ -34,7 +34,7 @@ struct ServerLineHandling : ::testing::Test {
     }
     void TearDown() override { g_freeCaptainNames = savedNames; }
 
-    const std::string& out(size_t position) { return server.connection(position).outBuffer(); }
+    std::string out(size_t position) { return server.connection(position).outBuffer(); }
 };
 
 // The star ids of the "PLUN" lines in an out-buffer, in order.

@@ -41,7 +41,7 @@ struct ServerLogEscaping : ::testing::Test {
         capture.clear();
         return logged;
     }
-    const std::string& out(size_t position) { return server.connection(position).outBuffer(); }
+    std::string out(size_t position) { return server.connection(position).outBuffer(); }
 };
 
 }  // namespace
