@@ -280,8 +280,8 @@ private:
 
     // One waiting line with its "\n" (empty once taken out: dropLinesFrom), and the
     // source whose share it counts in (-1: none). Lines are known by their number,
-    // counted from the first line the connection queued, which no later change to the
-    // lines before or behind them moves.
+    // counted up as lines are queued at the end and down for those queued ahead, which
+    // no later change to the lines before or behind them moves.
     struct QueuedLine {
         std::string text;
         int32_t source;

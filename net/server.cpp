@@ -512,7 +512,7 @@ void GameServer::endReplay(ServerPeer& peer)
     }
     // Its last lines may still wait to be flushed.
     peer.replyStage = ServerPeer::REPLY_LEAVING;
-    peer.replyEndsAt = joiner.flushedBytes() + joiner.outBuffer().size();
+    peer.replyEndsAt = joiner.flushedBytes() + joiner.queuedBytes();
 }
 
 void GameServer::noteReplyTaken(ServerPeer& peer)
