@@ -569,8 +569,12 @@ TEST_F(ServerOnAFakeClock, AJoinerTakingAHundredThousandStarReplyAtTheClientsPac
     ASSERT_FALSE(HasFailure());
     ASSERT_EQ(receivedJoinReply(observerClient).stars.size(), kept.size());
 
-    // One receive of what the client reads in 50 ms at each pass.
+    // One receive of what the client reads in 50 ms at each pass, into the receive
+    // buffer of a client at that pace (the system's default, 128 KB): set, since passes
+    // that run faster than the server's clock would have the system grow it, and its
+    // window then opens only after far more has been read.
     joinerClient.setReadPace(1024 * SERVER_LOOP_SLEEP_MS / 30, 0);
+    joinerClient.setReceiveBuffer(64 * 1024);
     const size_t joiner = connect(joinerClient);
     ASSERT_FALSE(HasFailure());
     m_log.clear();
