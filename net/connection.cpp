@@ -128,6 +128,28 @@ void Connection::lingerAfterSending()
     m_shared->releaseId();
 }
 
+bool Connection::lingerAfterSendingNow()
+{
+    writePendingSummaries();
+    bool lingering = false;
+    if (m_shared->link) {
+        const std::string lines = scrambleText(m_outBuffer);
+        const SendLink::SendNowResult result = m_shared->link->sendNowAndLinger(lines);
+        if (result == SendLink::SEND_NOW_BUSY) {
+            // Behind chunks the sender still has: these lines go the same way.
+            while (!m_outBuffer.empty() && flush()) {
+            }
+            m_shared->link->lingerAfterSending();
+        }
+        lingering = result != SendLink::SEND_NOW_FAILED;
+    }
+    clearSources();
+    m_outBuffer.clear();
+    m_aheadBytes = 0;
+    m_shared->releaseId();
+    return lingering;
+}
+
 SendLink::LingerState Connection::discardUntilPeerEnds()
 {
     return m_shared->link ? m_shared->link->discardReceived() : SendLink::LINGER_ENDED;
@@ -468,25 +490,18 @@ bool Connection::sendRaw(const std::string& chunk)
 std::string Connection::receiveAvailable()
 {
     m_shared->lastReceiveBytes = 0;
-    TCPsocket sock = socket();
-    if (!sock)
+    if (!m_shared->link)
         return "";
-    SDLNet_SocketSet set = SDLNet_AllocSocketSet(1);
-    if (!set)
+    char buffer[NET_RECV_CHUNK];
+    const int received = m_shared->link->receive(buffer, sizeof(buffer));
+    if (received < 0) {
+        m_shared->peerClosed = true;
         return "";
-    std::string text;
-    SDLNet_TCP_AddSocket(set, sock);
-    if (SDLNet_CheckSockets(set, 0) > 0 && SDLNet_SocketReady(sock)) {
-        char buffer[NET_RECV_CHUNK];
-        int received = SDLNet_TCP_Recv(sock, buffer, NET_RECV_CHUNK);
-        m_shared->lastReceiveBytes = received;
-        if (received > 0)
-            text = unscrambleStream(std::string(buffer, static_cast<size_t>(received)), m_shared->unscrambleState);
-        else
-            m_shared->peerClosed = true;
     }
-    SDLNet_FreeSocketSet(set);
-    return text;
+    m_shared->lastReceiveBytes = received;
+    if (received == 0)
+        return "";
+    return unscrambleStream(std::string(buffer, static_cast<size_t>(received)), m_shared->unscrambleState);
 }
 
 std::vector<std::string> Connection::receiveLines()

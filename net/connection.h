@@ -24,7 +24,8 @@
 //
 // A Connection is a copyable value. All copies share one link (socket, send queue,
 // receive state), so closing any copy closes them all and a copy never sends on a
-// socket that another copy has closed.
+// socket that another copy has closed. The link finds the socket's descriptor once and
+// receives through it with poll, so that any descriptor number works (net/sender.h).
 #pragma once
 
 #include <cstddef>
@@ -91,6 +92,12 @@ public:
     // (SendLink::LingerState: LINGER_ENDED once nothing more can come, the peer having
     // ended its side or the socket gone, so that close() sends the peer no reset).
     SendLink::LingerState discardUntilPeerEnds();
+    // For a refusal: the whole out-buffer (a few lines) goes out at once from this
+    // thread with a send that does not wait (SendLink::sendNowAndLinger), not through
+    // the sender threads, and the link lingers as after lingerAfterSending; the id is
+    // free at once. False when the socket did not take the lines (its peer has gone):
+    // the link is closed, and there is nothing to linger.
+    bool lingerAfterSendingNow();
     // Closes the socket and drops waiting chunks but keeps the id (the client's
     // disconnect, which replaces the whole connection right after).
     void closeSocket();

@@ -2,6 +2,7 @@
 
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <poll.h>
 #include <pthread.h>
 #include <linux/sockios.h>
 #include <sys/ioctl.h>
@@ -17,6 +18,7 @@
 #include <cstring>
 #include <thread>
 
+#include "net/socket_descriptor.h"
 #include "world/util/clock.h"
 #include "world/util/log.h"
 
@@ -26,6 +28,8 @@ namespace {
 std::atomic<uint64_t> g_sendersStarted(0);
 std::atomic<uint64_t> g_chunksHanded(0);
 std::atomic<int64_t> g_chunksWaiting(0);
+// Sockets of links that are not closed yet.
+std::atomic<int> g_openSockets(0);
 
 using SteadyClock = std::chrono::steady_clock;
 
@@ -65,23 +69,6 @@ int sendChunk(SendLink& link, TCPsocket socket, const std::string& text)
     if (elapsed > SLOW_SEND_WARNING_MS)
         link.warn("WARNING!! Excessive time sending message time = " + std::to_string(elapsed) + "ms");
     return result > 0 ? result : 0;
-}
-
-// The networking library offers no call for a socket's descriptor; it keeps it right
-// after the socket's `ready` flag. It is read only to shut a socket down, and only
-// trusted once it is seen to be the connected socket of that very peer: else -1.
-int descriptorOf(TCPsocket socket)
-{
-    int fd = -1;
-    std::memcpy(&fd, reinterpret_cast<const char*>(socket) + sizeof(int), sizeof(fd));
-    sockaddr_in peer{};
-    socklen_t size = sizeof(peer);
-    if (fd < 0 || getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &size) != 0 || peer.sin_family != AF_INET)
-        return -1;
-    const IPaddress* address = SDLNet_TCP_GetPeerAddress(socket);
-    if (!address || address->host != peer.sin_addr.s_addr || address->port != peer.sin_port)
-        return -1;
-    return fd;
 }
 
 }  // namespace
@@ -321,9 +308,11 @@ private:
 };
 
 SendLink::SendLink(TCPsocket socket)
-    : m_socket(socket), m_open(socket != nullptr), m_closeWhenDrained(false), m_lingering(false),
-      m_scheduled(false), m_sending(false), m_pendingBytes(0)
+    : m_socket(socket), m_fd(connectedDescriptor(socket)), m_open(socket != nullptr), m_closeWhenDrained(false),
+      m_lingering(false), m_scheduled(false), m_sending(false), m_pendingBytes(0)
 {
+    if (m_socket)
+        ++g_openSockets;
     if (m_open)
         SenderPool::instance().linkOpened();
 }
@@ -337,8 +326,7 @@ SendLink::~SendLink()
         delete envelope;
     if (m_open)
         SenderPool::instance().linkClosed();
-    if (m_socket)
-        SDLNet_TCP_Close(m_socket);
+    closeSocketLocked();
 }
 
 TCPsocket SendLink::socket() const
@@ -373,9 +361,8 @@ size_t SendLink::unacknowledgedBytes() const
 
 size_t SendLink::unacknowledgedBytesLocked() const
 {
-    const int fd = m_socket ? descriptorOf(m_socket) : -1;
     int queued = 0;
-    if (fd < 0 || ioctl(fd, SIOCOUTQ, &queued) != 0 || queued < 0)
+    if (m_fd < 0 || ioctl(m_fd, SIOCOUTQ, &queued) != 0 || queued < 0)
         return 0;
     return static_cast<size_t>(queued);
 }
@@ -390,27 +377,29 @@ uint64_t SendLink::bytesTakenByPeer() const
 void SendLink::closeSocketLocked()
 {
     if (m_socket) {
+        // The number goes back to the system here, and the next socket opened may be
+        // given it at once: nothing of this link may use it from now on.
+        m_fd = -1;
         SDLNet_TCP_Close(m_socket);
         m_socket = nullptr;
+        --g_openSockets;
     }
 }
 
 void SendLink::endSendOfClosedLinkLocked()
 {
-    int fd = descriptorOf(m_socket);
-    if (fd >= 0 && SteadyClock::now() - m_sendStarted >= std::chrono::milliseconds(SEND_STALL_MS))
-        ::shutdown(fd, SHUT_RDWR);
+    if (m_fd >= 0 && SteadyClock::now() - m_sendStarted >= std::chrono::milliseconds(SEND_STALL_MS))
+        ::shutdown(m_fd, SHUT_RDWR);
     else
         limitUntakenBytesLocked();
 }
 
 void SendLink::limitUntakenBytesLocked()
 {
-    int fd = descriptorOf(m_socket);
-    if (fd < 0)
+    if (m_fd < 0)
         return;
     unsigned int timeout = CLOSED_SEND_TIMEOUT_MS;
-    setsockopt(fd, IPPROTO_TCP, TCP_USER_TIMEOUT, &timeout, sizeof(timeout));
+    setsockopt(m_fd, IPPROTO_TCP, TCP_USER_TIMEOUT, &timeout, sizeof(timeout));
 }
 
 void SendLink::close()
@@ -461,8 +450,7 @@ void SendLink::shutDownForWritingLocked()
 {
     if (!m_socket)
         return;
-    const int fd = descriptorOf(m_socket);
-    if (fd < 0 || ::shutdown(fd, SHUT_WR) != 0)
+    if (m_fd < 0 || ::shutdown(m_fd, SHUT_WR) != 0)
         closeSocketLocked();
 }
 
@@ -473,19 +461,66 @@ SendLink::LingerState SendLink::discardReceived()
         return LINGER_ENDED;
     if (m_sending || !m_queue.empty() || m_closeWhenDrained)
         return LINGER_SENDING;
-    // No longer connected to its peer (both sides have ended, or a reset came).
-    const int fd = descriptorOf(m_socket);
-    if (fd < 0)
+    if (m_fd < 0)
         return LINGER_ENDED;
     char buffer[4096];
     for (int reads = 0; reads < LINGER_READS_PER_CALL; ++reads) {
-        const ssize_t got = ::recv(fd, buffer, sizeof(buffer), MSG_DONTWAIT);
+        const ssize_t got = ::recv(m_fd, buffer, sizeof(buffer), MSG_DONTWAIT);
         if (got == 0)
             return LINGER_ENDED;
         if (got < 0)
             return errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR ? LINGER_OPEN : LINGER_ENDED;
     }
     return LINGER_OPEN;
+}
+
+int SendLink::receive(char* buffer, size_t size)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (!m_open || !m_socket)
+        return 0;
+    // A socket whose descriptor could not be confirmed when the link was made was no
+    // longer connected then: its peer has gone.
+    if (m_fd < 0)
+        return -1;
+    // poll takes any descriptor number, where select's sets end at FD_SETSIZE.
+    pollfd ready{m_fd, POLLIN, 0};
+    if (::poll(&ready, 1, 0) <= 0)
+        return 0;
+    const ssize_t got = ::recv(m_fd, buffer, size, MSG_DONTWAIT);
+    if (got > 0)
+        return static_cast<int>(got);
+    if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR))
+        return 0;
+    return -1;
+}
+
+SendLink::SendNowResult SendLink::sendNowAndLinger(const std::string& bytes)
+{
+    ssize_t sent = -1;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (!m_open)
+            return SEND_NOW_FAILED;
+        if (m_sending || !m_queue.empty())
+            return SEND_NOW_BUSY;
+        m_open = false;
+        m_lingering = true;
+        if (m_fd >= 0)
+            sent = ::send(m_fd, bytes.data(), bytes.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
+        if (sent == static_cast<ssize_t>(bytes.size())) {
+            m_bytesSent += bytes.size();
+            shutDownForWritingLocked();
+        } else {
+            closeSocketLocked();
+        }
+    }
+    SenderPool::instance().linkClosed();
+    if (sent == static_cast<ssize_t>(bytes.size()))
+        return SEND_NOW_DONE;
+    warn("An error occured sending a message result = " + std::to_string(sent) +
+         " len = " + std::to_string(bytes.size()));
+    return SEND_NOW_FAILED;
 }
 
 void SendLink::setWarningWriter(SendWarningWriter writer)
@@ -647,6 +682,8 @@ std::string senderWarningSummaryText(int count)
 }
 
 int activeSenderCount() { return SenderPool::instance().threadCount(); }
+
+int openLinkSockets() { return g_openSockets.load(); }
 
 uint64_t senderThreadsStarted() { return g_sendersStarted.load(); }
 

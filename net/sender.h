@@ -1,9 +1,16 @@
-// Sending, the only network work off the main thread.
+// Sending, the only network work off the main thread, and the socket it sends on.
 //
-// Ownership: every copy of a connection shares one SendLink (the socket and the
-// ordered queue of its flushed chunks), and the sender pool holds a link while chunks
-// wait for it; whichever holder is last frees the link, which closes a socket still
-// open. While a sender thread sends a chunk, that thread alone may close the socket: a
+// Ownership: every copy of a connection shares one SendLink (the socket, its
+// descriptor and the ordered queue of its flushed chunks), and the sender pool holds
+// a link while chunks wait for it; whichever holder is last frees the link, which
+// closes a socket still open. The socket's descriptor is found once, when the link is
+// made (net/socket_descriptor.h), and used only under the link's mutex, the lock
+// under which the socket is closed: the number goes back to the system at that
+// close, and the next socket opened may be given it at once, so a link never acts
+// on a number it no longer holds (another captain's socket, by then). The receive
+// goes through the link for that reason too, checked with poll, which takes any
+// descriptor number (select's sets end at FD_SETSIZE, 1,024, and the C library
+// aborts the process beyond). While a sender thread sends a chunk, that thread alone may close the socket: a
 // close meanwhile marks the link closed, lets the chunk in hand go out, and the thread
 // closes the socket when its send returns. So a socket is never closed under a send,
 // and a chunk never leaves on a socket that a close (or a later connection given the
@@ -11,7 +18,9 @@
 // warning; closeAfterSending lets the flushed ones go out first, and lingerAfterSending
 // then only shuts the socket down for writing and keeps it for reading until the owner
 // closes it (a socket closed with the peer's bytes unread sends a reset, which may
-// cost the peer the last lines before it reads them). Neither way does a
+// cost the peer the last lines before it reads them). A refusal's few lines need no
+// sender: sendNowAndLinger sends them from the owner's thread without waiting and
+// lingers at once, so that taking in connections never waits on the sender threads. Neither way does a
 // send to a peer that never reads outlive the close, holding a thread and a socket
 // for good: a close ends one already past SEND_STALL_MS by shutting the socket down,
 // and otherwise the peer gets CLOSED_SEND_TIMEOUT_MS to take the bytes sent to it
@@ -132,6 +141,27 @@ public:
     // has sent, without waiting, once the chunks have gone out; where the link is.
     LingerState discardReceived();
 
+    // On the owner's thread, without waiting: at most `size` bytes that have arrived
+    // (their count); 0 when nothing waits or the link is closed; -1 once the peer has
+    // ended the stream or reset it (also when the socket was no longer connected when
+    // the link was made: its descriptor could not be confirmed).
+    int receive(char* buffer, size_t size);
+
+    enum SendNowResult {
+        // Sent whole; the link lingers as after lingerAfterSending, shut down for
+        // writing already.
+        SEND_NOW_DONE,
+        // The socket did not take it all at once (its peer has gone, or the link was
+        // closed): the link is closed, and a short send is warned of.
+        SEND_NOW_FAILED,
+        // Flushed chunks still wait for the sender: nothing was done.
+        SEND_NOW_BUSY,
+    };
+    // For a refusal's few lines (scrambled): sends them on the owner's thread with one
+    // send that does not wait, which a fresh socket's buffer takes whole, then ends
+    // the link as lingerAfterSending does.
+    SendNowResult sendNowAndLinger(const std::string& bytes);
+
     // Rate-limited warnings through the writer from now on; null: plain lines.
     void setWarningWriter(SendWarningWriter writer);
     // One warning about this link: through the writer and its rate limit, or a plain
@@ -173,6 +203,9 @@ private:
 
     mutable std::mutex m_mutex;
     TCPsocket m_socket;
+    // The socket's descriptor, found when the link was made; -1 once the socket is
+    // closed, or when it could not be confirmed.
+    int m_fd;
     bool m_open;
     bool m_closeWhenDrained;
     // Once drained, shut down for writing and kept for reading (lingerAfterSending).
@@ -210,6 +243,9 @@ void* envelopeThread(void* thread);
 
 // Sender threads alive.
 int activeSenderCount();
+// Sockets of this process's links not closed yet: its connections' descriptors, those
+// of connections that linger or whose last chunks still go out included.
+int openLinkSockets();
 // Sender threads started since the process began, and chunks handed to them.
 uint64_t senderThreadsStarted();
 uint64_t chunksHandedToSenders();

@@ -1,9 +1,10 @@
 #include "net/server.h"
 
 #include <dirent.h>
-#include <netinet/in.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -15,6 +16,7 @@
 #include "net/names.h"
 #include "net/payload_reader.h"
 #include "net/server_log.h"
+#include "net/socket_descriptor.h"
 #include "net/wire.h"
 #include "world/galaxy.h"
 #include "world/prize.h"
@@ -34,34 +36,21 @@ uint32_t steadyServerTicks()
 
 void threadSleepMs(uint32_t ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
-// This process' listening TCP socket on the port, found by the system's calls alone
-// (the network library tells no descriptor): among the open descriptors, the socket
-// that accepts connections and is bound to that port. -1 when there is none.
-int listeningDescriptor(uint16_t port)
+// The descriptors this process has open, counted once as the listener opens (those it
+// was started with included); where they cannot be listed, the listener's number and
+// one, since the system gives out the lowest free number and so every number below it
+// is taken.
+uint64_t descriptorsOpen(int listener)
 {
     DIR* descriptors = opendir("/proc/self/fd");
     if (!descriptors)
-        return -1;
-    int found = -1;
-    while (const dirent* entry = readdir(descriptors)) {
-        char* end = nullptr;
-        const long fd = std::strtol(entry->d_name, &end, 10);
-        if (end == entry->d_name || *end != '\0' || fd == dirfd(descriptors))
-            continue;
-        int accepting = 0;
-        socklen_t size = sizeof(accepting);
-        if (getsockopt(static_cast<int>(fd), SOL_SOCKET, SO_ACCEPTCONN, &accepting, &size) != 0 || !accepting)
-            continue;
-        sockaddr_in local{};
-        size = sizeof(local);
-        if (getsockname(static_cast<int>(fd), reinterpret_cast<sockaddr*>(&local), &size) == 0 &&
-            local.sin_family == AF_INET && local.sin_port == htons(port)) {
-            found = static_cast<int>(fd);
-            break;
-        }
-    }
+        return listener >= 0 ? static_cast<uint64_t>(listener) + 1 : 0;
+    uint64_t count = 0;
+    while (const dirent* entry = readdir(descriptors))
+        count += entry->d_name[0] != '.';
     closedir(descriptors);
-    return found;
+    // The listing's own descriptor is no longer open.
+    return count > 0 ? count - 1 : 0;
 }
 
 // The whole line as queued: command, blank, payload.
@@ -130,14 +119,21 @@ bool readOptionValue(const char* text, int most, int& value)
 
 ServerClock realServerClock() { return ServerClock{wallClockSeconds, steadyServerTicks, threadSleepMs}; }
 
+size_t heldConnectionsBound(uint64_t limit, uint64_t inUse)
+{
+    const uint64_t taken = inUse + DESCRIPTORS_RESERVED;
+    const uint64_t half = limit > taken ? (limit - taken) / 2 : 0;
+    return static_cast<size_t>(std::max<uint64_t>(1, std::min<uint64_t>(half, HELD_CONNECTIONS_MAX)));
+}
+
 ServerPeer::ServerPeer(const Connection& accepted)
     : connection(accepted), chat(CHAT_BURST_LINES, CHAT_LINE_INTERVAL_MS)
 {
 }
 
 GameServer::GameServer(const AddressLimits& limits)
-    : m_port(SERVER_PORT), m_address(), m_listener(nullptr), m_addresses(limits), m_restartRequested(false),
-      m_logging(true)
+    : m_port(SERVER_PORT), m_address(), m_listener(nullptr), m_addresses(limits), m_heldMax(HELD_CONNECTIONS_MAX),
+      m_restartRequested(false), m_logging(true)
 {
     initNetworking();
     CaptainNamePool pool;
@@ -167,10 +163,14 @@ bool GameServer::openListener()
         return false;
     // The network library's queue of 5 is lengthened on its socket, which a listen
     // again on it does (the kernel caps it at net.core.somaxconn).
-    const int listener = listeningDescriptor(static_cast<uint16_t>(m_port));
+    const int listener = listeningDescriptor(m_listener, static_cast<uint16_t>(m_port));
     if (listener < 0 || ::listen(listener, LISTEN_QUEUE_LENGTH) != 0)
         logLine("WARNING!! The listen queue stays at the network library's length: " +
                 std::string(listener < 0 ? "no listening socket found" : std::strerror(errno)));
+    rlimit limit{};
+    const uint64_t inUse = descriptorsOpen(listener);
+    if (getrlimit(RLIMIT_NOFILE, &limit) == 0)
+        m_heldMax = heldConnectionsBound(static_cast<uint64_t>(limit.rlim_cur), inUse);
     return true;
 }
 
@@ -211,10 +211,6 @@ void GameServer::flushAndEnd(Connection& connection)
         if (!connection.flush())
             break;
     }
-    if (m_lingering.size() >= LINGERING_MAX) {
-        connection.closeAfterSending();
-        return;
-    }
     connection.lingerAfterSending();
     m_lingering.push_back(LingeringConnection{connection, false, 0});
 }
@@ -242,24 +238,26 @@ void GameServer::refuse(Connection& connection, const std::string& message, cons
 {
     connection.queueCommand(CMD_MESG, message);
     connection.queueCommand(CMD_KICK, kickReason);
-    flushAndEnd(connection);
+    // Shut down for writing already, unless the peer had gone and it is closed.
+    if (connection.lingerAfterSendingNow())
+        m_lingering.push_back(LingeringConnection{connection, true, currentTicks()});
 }
 
-int GameServer::acceptWaitingConnections()
+void GameServer::acceptWaitingConnections()
 {
+    // At the bound what waits stays in the system's queue for a later pass.
     int arrived = 0;
-    while (arrived < ACCEPTS_PER_PASS_MAX && acceptOne() != ACCEPT_NONE)
+    while (arrived < ACCEPTS_PER_PASS_MAX && static_cast<size_t>(openLinkSockets()) < m_heldMax && acceptOne())
         ++arrived;
-    return arrived;
 }
 
-GameServer::AcceptResult GameServer::acceptOne()
+bool GameServer::acceptOne()
 {
     if (!m_listener)
-        return ACCEPT_NONE;
+        return false;
     TCPsocket socket = SDLNet_TCP_Accept(m_listener);
     if (!socket)
-        return ACCEPT_NONE;
+        return false;
     Connection connection(socket);
     const uint32_t host = connection.peerHost();
     if (m_peers.size() >= static_cast<size_t>(MAX_CONNECTIONS)) {
@@ -267,7 +265,7 @@ GameServer::AcceptResult GameServer::acceptOne()
         // queued without sendTo; what the sender may say of them is a record.
         recordSendWarnings(connection, m_addresses.recordLimit(host));
         refuse(connection, serverFullText(MAX_CONNECTIONS), KICK_REASON_SERVER_FULL);
-        return ACCEPT_REFUSED;
+        return true;
     }
     const AddressAdmission admission = m_addresses.admitConnection(host);
     if (!admission.admitted) {
@@ -279,7 +277,7 @@ GameServer::AcceptResult GameServer::acceptOne()
             writeRecordLimited(*limit, connection.id(), connection.peerAddressText(), false, CMD_WARN,
                                "refused: " + admission.kickReason, false);
         refuse(connection, admission.message, admission.kickReason);
-        return ACCEPT_REFUSED;
+        return true;
     }
     appendPeer(connection, host);
     Connection& accepted = m_peers.back().connection;
@@ -290,7 +288,7 @@ GameServer::AcceptResult GameServer::acceptOne()
     const std::string welcome = welcomeText();
     accepted.queueCommand(CMD_MESG, welcome);
     logMessage(&accepted, false, CMD_BROA, welcome);
-    return ACCEPT_TAKEN;
+    return true;
 }
 
 void GameServer::addConnection(const Connection& connection)

@@ -28,12 +28,19 @@
 // Accepting and ending: the listener's queue is lengthened to LISTEN_QUEUE_LENGTH, so
 // that a burst of captains, or a host that keeps hundreds of connection attempts in
 // flight, waits there for the next pass rather than for the system's retries, and each
-// pass takes in all that waits (up to ACCEPTS_PER_PASS_MAX), a refusal costing little.
+// pass takes in all that waits (up to ACCEPTS_PER_PASS_MAX), a refusal costing little:
+// its two lines leave at once from the server's thread with a send that does not wait,
+// never through the sender threads, so that taking in connections never waits on them.
 // A refused or kicked connection, once its last lines have gone out, is shut down for
 // writing and read until the peer ends its side or LINGER_MS have passed, then closed:
 // the peer reads those lines and an end of stream, never a reset (which closing with
-// its lines unread, a refused connection's "JOIN" say, would send). At most
-// LINGERING_MAX linger at once; beyond them one is closed once its lines have gone out.
+// its lines unread, a refused connection's "JOIN" say, would send). What the server
+// holds at once, its captains and the connections that linger or whose last lines
+// still go out, is bounded well below the process's descriptor limit
+// (heldConnectionsBound, read when the listener opens): at the bound a pass takes in
+// no more, and what arrives beyond waits in the system's listen queue until some have
+// gone. Every socket's readiness is checked with poll, so no descriptor number can
+// end the process.
 //
 // Plunders: a PLUN is relayed when it is one star id, not yet relayed in this game,
 // not the game's prize star, and within its address's plunders of the game
@@ -143,19 +150,31 @@ const size_t PLUNDER_GAME_MAX_STARS = 100000;
 const int LISTEN_QUEUE_LENGTH = 1024;
 // Connections taken in per pass at most: as many as the queue holds, so that a joiner
 // behind hundreds of attempts that are refused is taken in at the next pass. A refusal
-// costs the pass some 20 microseconds (its lines go out on the sender's threads): a
-// pass that refuses a whole queue takes some 20 ms more.
+// costs the pass some 20 microseconds (its lines go out with one send that does not
+// wait): a pass that refuses a whole queue takes some 20 ms more.
 const int ACCEPTS_PER_PASS_MAX = LISTEN_QUEUE_LENGTH;
+// The most connections the server holds at once however high the descriptor limit
+// (its captains, and those that linger or whose last lines still go out): every pass
+// looks at each lingering one, some microseconds each, and 2,048 of them are a few
+// milliseconds of a 50 ms pass. Far above what a burst of captains needs and above a
+// host's thousand refused attempts in flight.
+const size_t HELD_CONNECTIONS_MAX = 2048;
+// Descriptors kept free beside those the process had when the listener opened, for
+// what it may open besides its connections (the network library's, the C library's).
+const uint64_t DESCRIPTORS_RESERVED = 16;
+// The connections the server holds at once for a process whose soft descriptor limit
+// is `limit` (RLIMIT_NOFILE; RLIM_INFINITY or any huge value alike) with `inUse`
+// descriptors open already: half of what the reserve leaves, at most
+// HELD_CONNECTIONS_MAX, at least one. Half, so that whatever the limit the server
+// stays well below it: at the usual 1,024 some 500, which no failed accept (EMFILE)
+// and no descriptor past select's 1,024 ever comes near.
+size_t heldConnectionsBound(uint64_t limit, uint64_t inUse);
 // How long a refused or kicked connection is read, once its last lines have gone out
 // and it is shut down for writing, before it is closed even though the peer has not
 // ended its side: a client that reads its "KICK" closes within a frame or two, and a
 // lossy path has seconds' worth of retries in this. While its lines still go out, the
 // sender's bound on bytes the peer leaves untaken holds (CLOSED_SEND_TIMEOUT_MS).
 const int32_t LINGER_MS = 2000;
-// Refused or kicked connections that linger at once at most, so that a flood of
-// refusals holds no more descriptors than this; beyond, one is closed once its lines
-// have gone out.
-const size_t LINGERING_MAX = 128;
 // Log-only command of a sender's warning about a chunk for that connection.
 const char* const CMD_WARN = "WARN";
 
@@ -203,11 +222,15 @@ public:
     GameServer& operator=(const GameServer&) = delete;
 
     // Listens on SERVER_PORT on every local address, with a queue of
-    // LISTEN_QUEUE_LENGTH; false when the listener cannot be opened.
+    // LISTEN_QUEUE_LENGTH, and sets the bound on connections held at once from the
+    // descriptor limit; false when the listener cannot be opened.
     bool openListener();
-    // Accepts every connection that waits, up to ACCEPTS_PER_PASS_MAX; how many there
-    // were, refused ones included.
-    int acceptWaitingConnections();
+    // Accepts every connection that waits, up to ACCEPTS_PER_PASS_MAX, while the
+    // process holds fewer connections than its bound (heldConnectionsBound).
+    void acceptWaitingConnections();
+    // The connections the server holds at most (heldConnectionsBound; its maximum
+    // until the listener opens).
+    size_t heldConnectionsMax() const { return m_heldMax; }
     // Reads and discards what each lingering connection's peer still sends, once its
     // last lines have gone out, and closes those whose peer has ended its side or that
     // have been shut down for writing LINGER_MS.
@@ -309,13 +332,13 @@ private:
     bool handlePlun(size_t position, const std::string& payload, const std::string& line);
     bool handleTalk(size_t position, const std::string& payload, const std::string& line);
     bool handleVict(size_t position, const std::string& payload, const std::string& line);
-    // Flushes what is queued (bounded) and ends the connection once it has gone out:
-    // lingering while fewer than LINGERING_MAX do, else closed. Its id is free at once.
+    // Flushes what is queued (bounded) and ends the connection once it has gone out,
+    // lingering. Its id is free at once.
     void flushAndEnd(Connection& connection);
-    // What an accept did.
-    enum AcceptResult { ACCEPT_NONE, ACCEPT_TAKEN, ACCEPT_REFUSED };
-    AcceptResult acceptOne();
-    // Refuses an arrived connection: "MESG" and "KICK" (the reason), flushed, ended.
+    // Takes in one waiting connection, refused or not; false when none waits.
+    bool acceptOne();
+    // Refuses an arrived connection: "MESG" and "KICK" (the reason), sent at once,
+    // ended, lingering (Connection::lingerAfterSendingNow).
     void refuse(Connection& connection, const std::string& message, const std::string& kickReason);
     // Appends the peer with its address's record limit on its writers.
     void appendPeer(const Connection& connection, uint32_t host);
@@ -354,6 +377,7 @@ private:
         uint32_t since;
     };
     std::vector<LingeringConnection> m_lingering;
+    size_t m_heldMax;
     bool m_restartRequested;
     bool m_logging;
 };

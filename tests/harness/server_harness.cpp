@@ -9,6 +9,7 @@
 #include <signal.h>
 #include <sys/socket.h>
 #include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -147,6 +148,19 @@ ServerProcess::ServerProcess(const ServerSettings& settings, const std::string& 
                 setenv("QUORVEX_SERVER_TIME_SCALE", scale.c_str(), 1);
             if (settings.stats)
                 setenv("QUORVEX_SERVER_STATS", "1", 1);
+            if (settings.sendDelayMs > 0)
+                setenv("QUORVEX_SERVER_SEND_DELAY_MS", std::to_string(settings.sendDelayMs).c_str(), 1);
+            if (settings.descriptorLimit > 0) {
+                rlimit limit{};
+                getrlimit(RLIMIT_NOFILE, &limit);
+                limit.rlim_cur = static_cast<rlim_t>(settings.descriptorLimit);
+                if (setrlimit(RLIMIT_NOFILE, &limit) != 0)
+                    _exit(126);
+            }
+            for (int held = 0; held < settings.descriptorsHeldOpen; ++held) {
+                if (open("/dev/null", O_RDONLY) < 0)
+                    _exit(126);
+            }
             execv(program.c_str(), arguments.data());
             _exit(127);
         }
@@ -261,6 +275,26 @@ long ServerProcess::openDescriptors() const
         count += entry->d_name[0] != '.';
     closedir(dir);
     return count;
+}
+
+std::vector<int> ServerProcess::socketDescriptors() const
+{
+    const std::string directory = "/proc/" + std::to_string(m_pid) + "/fd";
+    std::vector<int> sockets;
+    DIR* dir = opendir(directory.c_str());
+    if (!dir)
+        return sockets;
+    while (const dirent* entry = readdir(dir)) {
+        if (entry->d_name[0] == '.')
+            continue;
+        char target[64] = {};
+        const std::string path = directory + "/" + entry->d_name;
+        if (readlink(path.c_str(), target, sizeof(target) - 1) > 0 && std::strncmp(target, "socket:", 7) == 0)
+            sockets.push_back(std::atoi(entry->d_name));
+    }
+    closedir(dir);
+    std::sort(sockets.begin(), sockets.end());
+    return sockets;
 }
 
 namespace {

@@ -51,8 +51,17 @@ struct ServerSettings {
     // Arguments after "--server", in order: {"--per-address", "0"}, say. Either program
     // is given them, so they alone do not call for the test program.
     std::vector<std::string> arguments;
+    // Every send of its sender threads waits this many milliseconds first
+    // (QUORVEX_SERVER_SEND_DELAY_MS): sender threads that fall behind.
+    int sendDelayMs = 0;
+    // Its soft descriptor limit (RLIMIT_NOFILE), set as it starts; 0 keeps this
+    // process's. One above the hard limit fails the start. Either program.
+    long descriptorLimit = 0;
+    // Descriptors it holds open from its start (copies of /dev/null) below its own, so
+    // that its sockets are numbered past them. Either program.
+    int descriptorsHeldOpen = 0;
 
-    bool any() const { return timeScale != 1.0 || stats; }
+    bool any() const { return timeScale != 1.0 || stats || sendDelayMs > 0; }
 };
 
 // The arguments after "--server" that turn off every limit the server keeps per
@@ -98,6 +107,8 @@ public:
     long statusValue(const std::string& key) const;
     // Its open descriptors (the entries of /proc/<pid>/fd); -1 when they cannot be read.
     long openDescriptors() const;
+    // The numbers of its descriptors that are sockets, ascending.
+    std::vector<int> socketDescriptors() const;
     // The processor time it has used (user and system), in seconds; -1 when unknown.
     double cpuSeconds() const;
     // Stops the server (SIGSTOP) and waits (bounded) until it is stopped, so that

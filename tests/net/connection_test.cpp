@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/select.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <string>
 #include <thread>
@@ -9,6 +14,7 @@
 
 #include "net/scrambler.h"
 #include "net/sender.h"
+#include "net/socket_descriptor.h"
 #include "tests/harness/server_harness.h"
 #include "tests/net/net_test_support.h"
 #include "world/util/clock.h"
@@ -414,6 +420,47 @@ TEST_F(ConnectionReceive, DropsOverlongLinesAndLinesWithZeroBytes)
         connection.close();
         closePeer(peer);
     }
+}
+
+// A process may hold more than 1,024 descriptors (containers allow far more): a
+// connection whose socket is numbered past select's FD_SETSIZE still receives, sends
+// and is waited on, where a readiness check through select would end the process.
+TEST_F(ConnectionReceive, WorksOnASocketNumberedPast1024)
+{
+    const rlim_t NEEDED = 1200;
+    rlimit limit{};
+    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &limit), 0);
+    if (limit.rlim_max != RLIM_INFINITY && limit.rlim_max < NEEDED)
+        GTEST_SKIP() << "the hard descriptor limit (" << limit.rlim_max << ") is below " << NEEDED;
+    const rlimit before = limit;
+    if (limit.rlim_cur != RLIM_INFINITY && limit.rlim_cur < NEEDED) {
+        limit.rlim_cur = NEEDED;
+        ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &limit), 0);
+    }
+    // Every number up to past 1,024 taken, so that the next sockets are given higher ones.
+    std::vector<int> held;
+    for (int fd = ::open("/dev/null", O_RDONLY); fd >= 0 && fd <= FD_SETSIZE; fd = ::open("/dev/null", O_RDONLY))
+        held.push_back(fd);
+    {
+        int peer = -1;
+        Connection connection = openConnection(peer);
+        ASSERT_GT(connectedDescriptor(connection.socket()), FD_SETSIZE);
+        ASSERT_GT(peer, FD_SETSIZE);
+        EXPECT_TRUE(connection.receiveLines().empty());
+        ASSERT_TRUE(writeAll(peer, scrambleText("IDEN 3 Nova\nARTI 1 2 3\n")));
+        EXPECT_EQ(receiveThrough(connection, "ARTI 1 2 3"), (std::vector<std::string>{"IDEN 3 Nova", "ARTI 1 2 3"}));
+        connection.queueCommand("TALK", "hello");
+        ASSERT_TRUE(connection.flush());
+        EXPECT_EQ(readPlain(peer, 11), "TALK hello\n");
+        closePeer(peer);
+        ASSERT_TRUE(testsupport::waitReadable(connection.socket(), 10000));
+        EXPECT_TRUE(connection.receiveLines().empty());
+        EXPECT_TRUE(connection.peerClosed());
+        connection.close();
+    }
+    for (int fd : held)
+        ::close(fd);
+    setrlimit(RLIMIT_NOFILE, &before);
 }
 
 using ConnectionIds = LoopbackTest;

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <memory>
 #include <sstream>
 #include <string>
@@ -11,6 +14,7 @@
 #include "net/connection.h"
 #include "net/drop_log.h"
 #include "net/scrambler.h"
+#include "net/socket_descriptor.h"
 #include "tests/net/net_test_support.h"
 #include "world/util/clock.h"
 #include "world/util/log.h"
@@ -123,6 +127,60 @@ TEST_F(SenderTest, ACloseEndsTheSendHangingOnAPeerThatNeverReads)
             EXPECT_EQ(connection->pendingSendBytes(), 0u);
         }
         EXPECT_TRUE(waitForEof(peer, 10000));
+    }
+}
+
+// A link's descriptor is found once and kept: once its socket is closed (at once, or
+// by the sender thread whose send hung), the number goes to the next socket opened,
+// another captain's, and nothing the old link's copies still do (receive, linger,
+// read away, look at what the peer took, close) touches that socket.
+TEST_F(SenderTest, AClosedLinksNumberGivenToTheNextSocketIsNeverActedOn)
+{
+    for (const bool sendHanging : {false, true}) {
+        SCOPED_TRACE(sendHanging ? "closed while a send hangs" : "closed idle");
+        int peer = -1;
+        Connection stale = openConnection(peer);
+        const int number = connectedDescriptor(stale.socket());
+        ASSERT_GE(number, 0);
+        if (sendHanging) {
+            ASSERT_TRUE(stale.sendRaw(std::string(BLOCKING_CHUNK_BYTES, 'x')));
+            ASSERT_TRUE(waitUntilSending(stale));
+        }
+        testing::internal::CaptureStdout();
+        Connection(stale).close();
+        closePeer(peer);
+        ASSERT_TRUE(waitForSenders(10000));
+        testing::internal::GetCapturedStdout();
+
+        // Any free number below it taken for now, so that the next socket is given it.
+        std::vector<int> below;
+        for (int fd = ::open("/dev/null", O_RDONLY); fd >= 0; fd = ::open("/dev/null", O_RDONLY)) {
+            if (fd == number) {
+                ::close(fd);
+                break;
+            }
+            below.push_back(fd);
+        }
+        int laterPeer = -1;
+        Connection later = openConnection(laterPeer);
+        for (int fd : below)
+            ::close(fd);
+        ASSERT_EQ(connectedDescriptor(later.socket()), number);
+        ASSERT_TRUE(writeAll(laterPeer, scrambleText("TALK 1 still mine\n")));
+        ASSERT_TRUE(testsupport::waitReadable(later.socket(), 10000));
+        EXPECT_EQ(stale.receiveAvailable(), "");
+        stale.lingerAfterSending();
+        EXPECT_EQ(stale.discardUntilPeerEnds(), SendLink::LINGER_ENDED);
+        EXPECT_FALSE(stale.lingerAfterSendingNow());
+        stale.close();
+
+        EXPECT_EQ(receiveThrough(later, "TALK 1 still mine"), std::vector<std::string>{"TALK 1 still mine"});
+        later.queueCommand("TALK", "answer");
+        ASSERT_TRUE(later.flush());
+        EXPECT_EQ(readPlain(laterPeer, 12), "TALK answer\n");
+        EXPECT_FALSE(later.peerClosed());
+        later.close();
+        closePeer(laterPeer);
     }
 }
 

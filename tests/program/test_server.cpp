@@ -7,6 +7,7 @@
 #include <string>
 #include <thread>
 
+#include "SDL_net.h"
 #include "net/sender.h"
 #include "net/server.h"
 #include "world/util/log.h"
@@ -16,6 +17,8 @@ namespace {
 const char* const TIME_SCALE_VARIABLE = "QUORVEX_SERVER_TIME_SCALE";
 const double TIME_SCALE_MAX = 1000.0;
 const char* const STATS_VARIABLE = "QUORVEX_SERVER_STATS";
+const char* const SEND_DELAY_VARIABLE = "QUORVEX_SERVER_SEND_DELAY_MS";
+const long SEND_DELAY_MAX_MS = 1000;
 // About once a second of the server's clock: often enough for the load scenario's
 // figures over a run of some seconds.
 const uint32_t STATS_INTERVAL_MS = 1000;
@@ -26,6 +29,25 @@ const uint32_t STATS_INTERVAL_MS = 1000;
 double g_timeScale = 1.0;
 std::chrono::steady_clock::time_point g_clockStart;
 int64_t g_wallStart = 0;
+
+// The wait before each send of a sender thread, set once before the server starts
+// (and so before any sender thread reads it); 0 for none.
+long g_sendDelayMs = 0;
+
+long sendDelayFromEnvironment()
+{
+    const char* text = std::getenv(SEND_DELAY_VARIABLE);
+    if (!text || !*text)
+        return 0;
+    char* end = nullptr;
+    const long delay = std::strtol(text, &end, 10);
+    if (end == text || *end != '\0' || delay < 0 || delay > SEND_DELAY_MAX_MS) {
+        logLine(std::string("Ignoring ") + SEND_DELAY_VARIABLE + "=" + text +
+                ": the send delay must be a whole number of milliseconds from 0 to 1000");
+        return 0;
+    }
+    return delay;
+}
 
 double timeScaleFromEnvironment()
 {
@@ -68,11 +90,24 @@ void scaledSleep(uint32_t ms)
 
 }  // namespace
 
+// The network library's send, as the linker gives it to the wrapper below.
+extern "C" int __real_SDLNet_TCP_Send(TCPsocket socket, const void* data, int length);
+
+// Every call of the network library's send in this program comes here (the link's
+// --wrap): only the sender threads call it.
+extern "C" int __wrap_SDLNet_TCP_Send(TCPsocket socket, const void* data, int length)
+{
+    if (g_sendDelayMs > 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(g_sendDelayMs));
+    return __real_SDLNet_TCP_Send(socket, data, length);
+}
+
 int runTestServer(int argc, char** argv)
 {
     AddressLimits limits;
     if (!readServerOptions(argc, argv, limits))
         return 2;
+    g_sendDelayMs = sendDelayFromEnvironment();
     const double scale = timeScaleFromEnvironment();
     ServerClock clock = realServerClock();
     if (scale != 1.0) {

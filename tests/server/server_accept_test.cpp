@@ -1,8 +1,9 @@
 // The real server's listen queue and its refusals at once: a burst of captains, and a
 // captain behind hundreds of connection attempts that are refused, wait in the queue
-// for the server's next pass rather than for the system's retries; the refused
-// connections that linger hold no more descriptors than their cap, and none longer
-// than the time bound, though their peers never close. The connections arrive while
+// for the server's next pass rather than for the system's retries; the server holds
+// no more connections at once than its bound on descriptors, leaving the rest in the
+// queue, and no refused one longer than the time bound, though their peers never
+// close. The connections arrive while
 // the server is stopped (SIGSTOP), so that only the system's side of the listener
 // (its queue) can complete them; how fast they are taken in is the bench's to measure
 // (quorvex_bench --server-burst).
@@ -110,21 +111,26 @@ TEST(ServerListenQueue, ABurstOfCaptainsWaitsInTheQueueAndEveryOneJoins)
 }
 
 // 600 attempts from one address and then a captain from another wait in the queue,
-// each with its "JOIN" sent, while the server is stopped. Once it goes on: the captain
-// behind them is in; the address's first connections are taken in and every other
-// attempt is told its refusal ("MESG", "KICK") and ended; at most LINGERING_MAX of the
-// refused ones linger (an end of stream after their lines), the rest closed as their
-// lines have gone out (a reset, their "JOIN" unread); the server holds no descriptor
-// beyond those, and once the lingering ones have had LINGER_MS, none of them, though
-// their peers never close.
-TEST(ServerListenQueue, HundredsOfRefusalsAtOnceLingerWithinTheirCapAndTheCaptainBehindIsIn)
+// each with its "JOIN" sent, while a server with the usual soft descriptor limit of
+// 1,024 is stopped. Once it goes on: the address's first connections are taken in and
+// every other attempt is told its refusal ("MESG", "KICK") and then an end of stream,
+// never a reset, though their peers never close; the server holds no more connections
+// at once than its bound (about 500 at this limit), the rest waiting in the queue
+// until lingering ones have had LINGER_MS; the captain behind them is in; and once
+// every refused one has lingered, the server holds only the connections taken in.
+TEST(ServerListenQueue, HundredsOfRefusalsAtOnceStayWithinTheBoundAndTheCaptainBehindIsIn)
 {
     const int ATTEMPTS = 600;
+    const long LIMIT = 1024;
     const int taken = AddressLimits().connections;
-    ServerProcess server;
+    ServerSettings settings;
+    settings.descriptorLimit = LIMIT;
+    ServerProcess server(settings);
     ASSERT_TRUE(server.started());
     const long baseline = server.openDescriptors();
     ASSERT_GT(baseline, 0);
+    const long bound = static_cast<long>(heldConnectionsBound(LIMIT, static_cast<uint64_t>(baseline)));
+    ASSERT_LT(bound, ATTEMPTS - taken) << "the attempts must go past the bound";
     ASSERT_TRUE(server.stop());
     const std::string host = nextSourceAddress();
     Clients attempts;
@@ -141,14 +147,15 @@ TEST(ServerListenQueue, HundredsOfRefusalsAtOnceLingerWithinTheirCapAndTheCaptai
             ASSERT_TRUE(client->sendLine("JOIN 329"));
     }
     ASSERT_TRUE(server.resume());
-    EXPECT_FALSE(behind.front()->waitFor("IDEN ", WAIT_MS).empty());
-    // Refused ones end; the connections taken in stay.
+    long most = 0;
     const auto ended = [&] {
+        most = std::max(most, server.openDescriptors());
         return std::count_if(attempts.begin(), attempts.end(),
                              [](const std::unique_ptr<TestClient>& client) { return client->closedByPeer(); });
     };
-    ASSERT_TRUE(pumpUntil([&] { return ended() == ATTEMPTS - taken; }, WAIT_MS)) << ended() << " ended";
-    const long heldThen = server.openDescriptors();
+    // Refused ones end; the connections taken in stay.
+    ASSERT_TRUE(pumpUntil([&] { return ended() == ATTEMPTS - taken; }, LINGER_MS + WAIT_MS)) << ended() << " ended";
+    EXPECT_FALSE(behind.front()->waitFor("IDEN ", WAIT_MS).empty());
     int told = 0, endOfStream = 0;
     for (const std::unique_ptr<TestClient>& attempt : attempts) {
         if (!attempt->closedByPeer())
@@ -158,14 +165,11 @@ TEST(ServerListenQueue, HundredsOfRefusalsAtOnceLingerWithinTheirCapAndTheCaptai
         endOfStream += !attempt->resetByPeer();
     }
     std::printf("%d refused: %d ended with an end of stream, the rest with a reset; descriptors %ld at the start, "
-                "%ld then\n",
-                ATTEMPTS - taken, endOfStream, baseline, heldThen);
+                "%ld at most (bound %ld connections)\n",
+                ATTEMPTS - taken, endOfStream, baseline, most, bound);
     EXPECT_EQ(told, ATTEMPTS - taken);
-    EXPECT_GE(endOfStream, 1);
-    EXPECT_LE(endOfStream, static_cast<int>(LINGERING_MAX));
-    // Beyond the start: the connections taken in (and the captain behind), and the
-    // lingering ones.
-    EXPECT_LE(heldThen, baseline + taken + 1 + static_cast<long>(LINGERING_MAX));
+    EXPECT_EQ(endOfStream, ATTEMPTS - taken);
+    EXPECT_LE(most, baseline + bound);
     EXPECT_TRUE(pumpUntil([&] { return server.openDescriptors() <= baseline + taken + 1; }, LINGER_MS + WAIT_MS))
         << server.openDescriptors() << " descriptors, " << baseline << " at the start";
 }

@@ -1,16 +1,20 @@
 #include "tests/support/sockets.h"
 
+#include <poll.h>
+
+#include "net/socket_descriptor.h"
+
 namespace testsupport {
 
 bool waitReadable(TCPsocket socket, int timeoutMs)
 {
-    SDLNet_SocketSet set = SDLNet_AllocSocketSet(1);
-    if (!set)
-        return false;
-    SDLNet_TCP_AddSocket(set, socket);
-    bool readable = SDLNet_CheckSockets(set, static_cast<Uint32>(timeoutMs)) > 0;
-    SDLNet_FreeSocketSet(set);
-    return readable;
+    // poll, as the connections themselves check: any descriptor number works.
+    // A socket no longer connected (its peer reset it) has its end to read at once.
+    const int fd = connectedDescriptor(socket);
+    if (fd < 0)
+        return true;
+    pollfd ready{fd, POLLIN, 0};
+    return ::poll(&ready, 1, timeoutMs) > 0;
 }
 
 }  // namespace testsupport
