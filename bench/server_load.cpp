@@ -1,6 +1,6 @@
 // Load scenario for the dedicated server: `quorvex_bench --server-load [seconds]
-// [clients] [--stall | --stall-reads] [--flood N | --flood-mixed N] [--compare
-// OTHER_QUORVEX]` starts the server of
+// [clients] [--stall | --stall-reads] [--flood N | --flood-mixed N] [--refusals N]
+// [--compare OTHER_QUORVEX]` starts the server of
 // this build's test program (`quorvex_test_game --server`, the server of `quorvex` with
 // the test settings) through the server harness the tests use, joins clients over
 // loopback (32 by default), each from a loopback address of its own as separate
@@ -19,7 +19,13 @@
 // join again whenever the server drops them, each from an address of its own (within
 // that address's join credit, or refused at once when it is spent); the figures stay
 // the clients', who must lose nothing and not be dropped, and the server's processor
-// share under the flood is the one to watch (goal: under half a core). --compare runs the
+// share under the flood is the one to watch (goal: under half a core). --refusals
+// adds one address that keeps N connection attempts in flight, each connecting,
+// sending "JOIN" and closing at once (all but its first few refused by its address's
+// limits): the refusals a second it met, the server's processor share and the
+// clients' chat p99 beside it are the figures (8 clients, say, as a small game
+// meets such a host; goal: nothing lost, nobody dropped, chat p99 within 3 s, the
+// server under half a core). --compare runs the
 // same load against another server binary first (an older build, say) and prints
 // both sets of figures. Run in a network namespace of its own (the port is fixed),
 // and in a pid namespace of its own as well, where the process ids handed out per
@@ -43,6 +49,7 @@
 #include <string>
 #include <vector>
 
+#include "net/scrambler.h"
 #include "tests/harness/server_harness.h"
 
 namespace {
@@ -103,10 +110,14 @@ struct LoadOptions {
     // Flooding captains beside the clients, and what they send.
     int flooders = 0;
     FloodingCaptain::Kind floodKind = FloodingCaptain::FLOOD_CHAT;
+    // Connection attempts one address keeps in flight (connect, "JOIN", close).
+    int refusalAttempts = 0;
 };
 
 struct LoadSummary {
-    double cpu = 0, p50 = 0, p99 = 0;
+    double cpu = 0, p50 = 0, p99 = 0, chatP99 = 0;
+    // Connections of the refused address a second; -1 without one.
+    double refusalsPerSecond = -1;
     long long worst = 0;
     long lost = 0, dropped = 0, rssMin = 0, rssMax = 0, threadsMin = 0, threadsMax = 0;
     // Threads created and chunks handed over per second during the run; -1 when the
@@ -230,6 +241,7 @@ int runLoad(const LoadOptions& options, LoadSummary& summary)
     std::vector<std::unique_ptr<LoadClient>> clients;
     std::map<std::string, SentRecord> sent;
     std::vector<int64_t> latencies;
+    std::vector<int64_t> chatLatencies;
     long unexpectedLines = 0;
     bool failed = false;
     int64_t start = 0;
@@ -296,12 +308,19 @@ int runLoad(const LoadOptions& options, LoadSummary& summary)
             }
             ++record->second.received;
             latencies.push_back(receivedAt - record->second.sentAt);
+            if (key[0] == 'T')
+                chatLatencies.push_back(receivedAt - record->second.sentAt);
         });
     }
 
     std::vector<std::unique_ptr<FloodingCaptain>> flooders;
     for (int i = 0; i < options.flooders && !failed; ++i)
         flooders.emplace_back(new FloodingCaptain(options.floodKind));
+    std::vector<std::unique_ptr<ChurningCaptain>> refused;
+    const std::string refusedAddress = nextSourceAddress();
+    for (int i = 0; i < options.refusalAttempts && !failed; ++i)
+        refused.emplace_back(
+            new ChurningCaptain([](int) { return scrambleText("JOIN 329\n"); }, refusedAddress));
     std::vector<ProcSample> samples;
     if (!failed) {
         start = nowMs();
@@ -347,6 +366,11 @@ int runLoad(const LoadOptions& options, LoadSummary& summary)
             if (now < end) {
                 for (std::unique_ptr<FloodingCaptain>& flooder : flooders)
                     flooder->step();
+                for (std::unique_ptr<ChurningCaptain>& attempt : refused) {
+                    attempt->step();
+                    if (attempt->opened())
+                        attempt->leave(false);
+                }
             }
             // Every live client still reading is read; the handlers count what arrived.
             pumpClients(1);
@@ -377,6 +401,11 @@ int runLoad(const LoadOptions& options, LoadSummary& summary)
         if (!(stall && c == 0))
             closedClients += clients[c]->joined.client.closedByPeer();
         clients[c]->joined.client.close();
+    }
+    int refusedConnections = 0;
+    for (std::unique_ptr<ChurningCaptain>& attempt : refused) {
+        refusedConnections += attempt->connections();
+        attempt->leave(false);
     }
     int floodConnections = 0;
     uint64_t floodBytes = 0;
@@ -425,11 +454,12 @@ int runLoad(const LoadOptions& options, LoadSummary& summary)
     size_t relays = latencies.size();
     double p50 = percentile(latencies, 0.50);
     double p99 = percentile(latencies, 0.99);
+    const double chatP99 = percentile(chatLatencies, 0.99);
     int64_t worst = latencies.empty() ? 0 : *std::max_element(latencies.begin(), latencies.end());
     std::printf("\nmessages sent %zu, relays expected %ld, received %ld, lost %ld, unknown relays %ld\n",
                 sent.size(), expected, got, expected - got, unexpectedLines);
-    std::printf("relay latency ms: p50 %.0f, p99 %.0f, max %lld over %zu relays\n", p50, p99,
-                static_cast<long long>(worst), relays);
+    std::printf("relay latency ms: p50 %.0f, p99 %.0f, max %lld over %zu relays; chat p99 %.0f over %zu\n", p50,
+                p99, static_cast<long long>(worst), relays, chatP99, chatLatencies.size());
     std::printf("server cpu %.2f %% on average; rss %ld..%ld kB; threads %ld..%ld; log %ld bytes; clients "
                 "dropped %ld\n",
                 samples.empty() ? 0.0 : cpuSum / static_cast<double>(samples.size()), samples.empty() ? 0 : rssMin,
@@ -475,7 +505,18 @@ int runLoad(const LoadOptions& options, LoadSummary& summary)
         std::printf("server threads blocked in a send, at most: %ld\n", summary.mostBlockedSends);
     }
     const double cpuMean = samples.empty() ? 0.0 : cpuSum / static_cast<double>(samples.size());
-    if (flooders.empty()) {
+    if (!refused.empty()) {
+        summary.refusalsPerSecond = refusedConnections / static_cast<double>(seconds);
+        std::printf("refused address: %d attempts in flight, %d connections, %.0f a second (all but its first few "
+                    "refused); server cpu %.2f %%, chat p99 %.0f ms beside it\n",
+                    options.refusalAttempts, refusedConnections, summary.refusalsPerSecond, cpuMean, chatP99);
+    }
+    if (!refused.empty()) {
+        bool goal = expected == got && chatP99 <= 3000.0 && closedClients == 0 && cpuMean < 50.0;
+        std::printf("goal beside the refusals (nothing lost, chat p99 within 3 s, nobody dropped, server under half "
+                    "a core): %s\n",
+                    goal ? "met" : "NOT met");
+    } else if (flooders.empty()) {
         bool goal = expected == got && p99 <= 110.0 && closedClients == 0;
         std::printf("goal (nothing lost, p99 <= 110 ms, nobody dropped): %s\n", goal ? "met" : "NOT met");
     } else {
@@ -487,6 +528,7 @@ int runLoad(const LoadOptions& options, LoadSummary& summary)
     summary.cpu = cpuMean;
     summary.p50 = p50;
     summary.p99 = p99;
+    summary.chatP99 = chatP99;
     summary.worst = static_cast<long long>(worst);
     summary.lost = expected - got;
     summary.dropped = closedClients;
@@ -499,9 +541,9 @@ int runLoad(const LoadOptions& options, LoadSummary& summary)
 
 void printCompared(const char* what, const LoadSummary& run)
 {
-    std::printf("  %-8s cpu %6.2f %%  p50 %4.0f  p99 %4.0f  max %4lld ms  lost %ld  dropped %ld  rss %ld..%ld kB  "
-                "threads %ld..%ld  created/s ",
-                what, run.cpu, run.p50, run.p99, run.worst, run.lost, run.dropped, run.rssMin,
+    std::printf("  %-8s cpu %6.2f %%  p50 %4.0f  p99 %4.0f  max %4lld ms  chat p99 %4.0f  lost %ld  dropped %ld  "
+                "rss %ld..%ld kB  threads %ld..%ld  created/s ",
+                what, run.cpu, run.p50, run.p99, run.worst, run.chatP99, run.lost, run.dropped, run.rssMin,
                 run.rssMax, run.threadsMin, run.threadsMax);
     if (run.createdPerSecond < 0)
         std::printf("not counted");
@@ -509,6 +551,8 @@ void printCompared(const char* what, const LoadSummary& run)
         std::printf("%.1f (chunks/s %.0f)", run.createdPerSecond, run.chunksPerSecond);
     if (run.pidsPerSecond >= 0)
         std::printf("  pids/s %.1f", run.pidsPerSecond);
+    if (run.refusalsPerSecond >= 0)
+        std::printf("  refusals/s %.0f", run.refusalsPerSecond);
     std::printf("\n");
 }
 
@@ -528,6 +572,8 @@ int runServerLoadScenario(int argc, char** argv)
         } else if ((argument == "--flood" || argument == "--flood-mixed") && i + 1 < argc) {
             options.flooders = std::atoi(argv[++i]);
             options.floodKind = argument == "--flood" ? FloodingCaptain::FLOOD_CHAT : FloodingCaptain::FLOOD_MIXED;
+        } else if (argument == "--refusals" && i + 1 < argc) {
+            options.refusalAttempts = std::atoi(argv[++i]);
         } else if (argument == "--compare" && i + 1 < argc) {
             compareWith = argv[++i];
         } else if (!argument.empty() && argument[0] != '-' && numbers.size() < 2) {
@@ -541,9 +587,11 @@ int runServerLoadScenario(int argc, char** argv)
     if (numbers.size() > 1)
         options.clients = std::atoi(numbers[1].c_str());
     if (usage || options.seconds <= 0 || options.seconds > 3600 || options.clients <= 0 || options.clients > 32 ||
-        options.flooders < 0 || options.clients + options.flooders > 32) {
+        options.flooders < 0 || options.clients + options.flooders > 32 || options.refusalAttempts < 0 ||
+        options.refusalAttempts > 5000) {
         std::printf("usage: quorvex_bench --server-load [seconds 1..3600] [clients 1..32] [--stall | --stall-reads] "
-                    "[--flood N | --flood-mixed N] [--compare OTHER_QUORVEX]; clients and flooders 32 at most\n");
+                    "[--flood N | --flood-mixed N] [--refusals N (0..5000)] [--compare OTHER_QUORVEX]; clients and "
+                    "flooders 32 at most\n");
         return 2;
     }
     signal(SIGPIPE, SIG_IGN);
