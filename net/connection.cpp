@@ -42,13 +42,14 @@ std::vector<int32_t>& g_connIds = *new std::vector<int32_t>();
 int32_t allocateId()
 {
     int32_t id = 0;
-    for (int32_t used : g_connIds) {
-        if (id < used)
+    auto at = g_connIds.begin();
+    for (; at != g_connIds.end(); ++at) {
+        if (id < *at)
             break;
-        id = used + 1;
+        id = *at + 1;
     }
-    g_connIds.push_back(id);
-    std::sort(g_connIds.begin(), g_connIds.end());
+    // Where the walk stopped keeps the list in order.
+    g_connIds.insert(at, id);
     return id;
 }
 

@@ -218,20 +218,25 @@ void GameServer::flushAndEnd(Connection& connection)
 void GameServer::closeLingeringConnections()
 {
     const uint32_t now = currentTicks();
-    for (size_t i = m_lingering.size(); i-- > 0;) {
+    // Those that stay move up over those that end, in one sweep: thousands may linger.
+    size_t kept = 0;
+    for (size_t i = 0; i < m_lingering.size(); ++i) {
         LingeringConnection& lingering = m_lingering[i];
         const SendLink::LingerState state = lingering.connection.discardUntilPeerEnds();
-        if (state == SendLink::LINGER_SENDING)
-            continue;
-        if (!lingering.shutDown) {
+        if (state != SendLink::LINGER_SENDING && !lingering.shutDown) {
             lingering.shutDown = true;
             lingering.since = now;
         }
-        if (state == SendLink::LINGER_ENDED || static_cast<int32_t>(now - lingering.since) >= LINGER_MS) {
+        if (state == SendLink::LINGER_ENDED ||
+            (lingering.shutDown && static_cast<int32_t>(now - lingering.since) >= LINGER_MS)) {
             lingering.connection.close();
-            m_lingering.erase(m_lingering.begin() + static_cast<std::ptrdiff_t>(i));
+            continue;
         }
+        if (kept != i)
+            m_lingering[kept] = m_lingering[i];
+        ++kept;
     }
+    m_lingering.erase(m_lingering.begin() + static_cast<std::ptrdiff_t>(kept), m_lingering.end());
 }
 
 void GameServer::refuse(Connection& connection, const std::string& message, const std::string& kickReason)

@@ -125,8 +125,9 @@ TEST_P(ServerDescriptors, TheServerLivesWithinItsBoundAndEveryJoinerIsIn)
     ASSERT_TRUE(crew.join(2));
     const std::vector<int> sockets = server.socketDescriptors();
     ASSERT_FALSE(sockets.empty());
-    if (scene.heldOpen > FD_SETSIZE)
+    if (scene.heldOpen > FD_SETSIZE) {
         ASSERT_GT(sockets.front(), FD_SETSIZE) << "the listener and the captains' sockets lie past select's sets";
+    }
 
     const std::string hammerAddress = nextSourceAddress();
     std::vector<std::unique_ptr<ChurningCaptain>> hammer;
@@ -199,8 +200,9 @@ TEST_P(ServerDescriptors, TheServerLivesWithinItsBoundAndEveryJoinerIsIn)
     const std::vector<RelayLedger::Delivery> deliveries = crew.ledger().deliveries();
     const DeliveryFigures all = deliveryFigures(deliveries, EVERYTHING, RELAY_LIMIT_MS);
     report("honest chat, plunders and ships", all.text());
-    if (scene.sendDelayMs == 0)
+    if (scene.sendDelayMs == 0) {
         EXPECT_EQ(all.lost, 0u) << all.worst;
+    }
     const std::vector<std::string> log = floodlog::logLines(server);
     report("honest captains dropped", expectCrewKept(log, crew));
     report("log lines that are no record", std::to_string(floodlog::expectEveryLineARecord(log)));
