@@ -150,8 +150,9 @@ const size_t PLUNDER_GAME_MAX_STARS = 100000;
 const int LISTEN_QUEUE_LENGTH = 1024;
 // Connections taken in per pass at most: as many as the queue holds, so that a joiner
 // behind hundreds of attempts that are refused is taken in at the next pass. A refusal
-// costs the pass some 20 microseconds (its lines go out with one send that does not
-// wait): a pass that refuses a whole queue takes some 20 ms more.
+// costs the server some 30 microseconds, its lines going out with one send that does
+// not wait and its end read in a later pass: a pass that refuses a whole queue takes
+// some 30 ms more.
 const int ACCEPTS_PER_PASS_MAX = LISTEN_QUEUE_LENGTH;
 // The most connections the server holds at once however high the descriptor limit
 // (its captains, and those that linger or whose last lines still go out): every pass
