@@ -212,7 +212,8 @@ public:
     // probably has more waiting than one receive takes.
     bool lastReceiveFilled() const;
     // Whether a receive found that the peer has closed the connection (the end of the
-    // stream, or a reset): nothing more will come after what was received before.
+    // stream, or a reset, also one that came before the link was made): nothing more
+    // will come after what was received before.
     bool peerClosed() const;
 
     // The log line of a received line that was dropped, through the link's rate limit

@@ -25,6 +25,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -58,6 +59,9 @@ struct Scene {
     // How long captains keep joining.
     int joiningMs;
 };
+
+// Its name, for the test's listing.
+void PrintTo(const Scene& scene, std::ostream* out) { *out << scene.name; }
 
 const Scene SCENES[] = {
     {"SlowSenders", 250, 0, 0, 256, 40000},
