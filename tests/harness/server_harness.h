@@ -8,9 +8,10 @@
 // source address, so each scripted client connects from a loopback address of its own
 // (127.1.x.y; the real client's is 127.0.0.1) and keeps it when it connects again; a
 // test may give several clients one address to share (a household, a captain who
-// comes back). A server asked for a scaled clock or for its sender counters is the
-// test build of the program (QUORVEX_TEST_PROGRAM, tests/program), since the shipped
-// program reads no settings; extra arguments after "--server" go to either program.
+// comes back). A server asked for a scaled clock, for its sender counters or for slow
+// sender threads is the test build of the program (QUORVEX_TEST_PROGRAM,
+// tests/program), since the shipped program reads no settings; extra arguments after
+// "--server", a descriptor limit and descriptors held open go to either program.
 //
 // It knows no test framework: failed steps go to the registered HarnessReporter (the
 // test entry registers GoogleTest's), so that a scenario outside the tests can use it.
