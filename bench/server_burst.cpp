@@ -40,50 +40,21 @@ const int FLOOD_WARMUP_MS = 2000;
 const int JOIN_LIMIT_MS = 10000;
 const int64_t GOAL_MS = 500;
 
-// One captain's way in: connect, "JOIN" once connected, "IDEN".
-struct Arrival {
-    std::unique_ptr<TestClient> client;
-    int64_t startedAt = -1;
-    int64_t connectedAt = -1;
-    int64_t idenAt = -1;
-
-    // Starts the connect; false when no socket can be made.
-    bool start()
-    {
-        client.reset(new TestClient);
-        client->setLineHandler([this](const std::string& line, int64_t at) {
-            if (idenAt < 0 && line.compare(0, 5, "IDEN ") == 0)
-                idenAt = at;
-        });
-        startedAt = nowMs();
-        return client->startConnect();
-    }
-
-    // Sends "JOIN" once the connect has completed; true once it is in.
-    bool step()
-    {
-        if (connectedAt < 0 && client && !client->connectPending() && client->connected()) {
-            connectedAt = nowMs();
-            client->sendLine("JOIN 329");
-        }
-        return idenAt >= 0;
-    }
-
-    int64_t joinMs() const { return idenAt >= 0 ? idenAt - startedAt : -1; }
-};
+// A captain's time from its connect call to its "IDEN"; -1 when it is not in.
+int64_t joinMs(const JoiningCaptain& arrival) { return arrival.in() ? arrival.idenAt - arrival.startedAt : -1; }
 
 struct Figures {
     std::vector<int64_t> times;
     int missing = 0;
     int64_t slowestConnect = 0;
 
-    void add(const Arrival& arrival)
+    void add(const JoiningCaptain& arrival)
     {
-        if (arrival.idenAt < 0) {
+        if (!arrival.in()) {
             ++missing;
             return;
         }
-        times.push_back(arrival.joinMs());
+        times.push_back(joinMs(arrival));
         slowestConnect = std::max(slowestConnect, arrival.connectedAt - arrival.startedAt);
     }
 
@@ -108,12 +79,12 @@ struct Figures {
 };
 
 // Every arrival steps until all are in (bounded), `each` run beside.
-void joinAll(std::vector<Arrival>& arrivals, const std::function<void()>& each = nullptr)
+void joinAll(std::vector<JoiningCaptain>& arrivals, const std::function<void()>& each = nullptr)
 {
     const int64_t end = nowMs() + JOIN_LIMIT_MS;
     while (nowMs() < end) {
         bool allIn = true;
-        for (Arrival& arrival : arrivals)
+        for (JoiningCaptain& arrival : arrivals)
             allIn = arrival.step() && allIn;
         if (allIn)
             return;
@@ -156,15 +127,15 @@ int runServerBurstScenario(int argc, char** argv)
 
     Figures burst;
     for (int round = 0; round < rounds; ++round) {
-        std::vector<Arrival> arrivals(BURST_CAPTAINS);
-        for (Arrival& arrival : arrivals) {
+        std::vector<JoiningCaptain> arrivals(BURST_CAPTAINS);
+        for (JoiningCaptain& arrival : arrivals) {
             if (!arrival.start()) {
                 std::printf("no socket for a captain\n");
                 return 1;
             }
         }
         joinAll(arrivals);
-        for (const Arrival& arrival : arrivals)
+        for (const JoiningCaptain& arrival : arrivals)
             burst.add(arrival);
         // They leave, and the server finds them gone, before the next round.
         arrivals.clear();
@@ -194,7 +165,7 @@ int runServerBurstScenario(int argc, char** argv)
     const int64_t measureStart = nowMs();
     Figures beside;
     for (int i = 0; i < HONEST_JOINS; ++i) {
-        std::vector<Arrival> one(1);
+        std::vector<JoiningCaptain> one(1);
         if (!one.front().start()) {
             std::printf("no socket for a captain\n");
             return 1;

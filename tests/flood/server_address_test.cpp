@@ -312,21 +312,13 @@ TEST(ServerPerAddress, ConnectionsThatCloseAtOnceHoldNoSlot)
     ServerProcess server;
     ASSERT_TRUE(server.started());
     std::vector<std::unique_ptr<ChurningCaptain>> closers = churners(CLOSERS, true, [](int) { return std::string(); });
-    struct Joiner {
-        std::unique_ptr<TestClient> client;
-        int64_t startedAt = -1;
-        int64_t connectedAt = -1;
-        int64_t inAt = -1;
-        bool joinSent = false;
-        std::string refusal;
-    };
-    std::vector<Joiner> joiners(JOINERS);
+    std::vector<JoiningCaptain> joiners(JOINERS);
     const int64_t start = nowMs();
     size_t started = 0;
     const auto allIn = [&] {
-        return started == joiners.size() && std::all_of(joiners.begin(), joiners.end(), [](const Joiner& joiner) {
-                   return joiner.inAt >= 0 || !joiner.refusal.empty();
-               });
+        return started == joiners.size() &&
+               std::all_of(joiners.begin(), joiners.end(),
+                           [](const JoiningCaptain& joiner) { return joiner.in() || !joiner.kick.empty(); });
     };
     while (!allIn() && nowMs() < start + CLOSERS_MS + WAIT_MS && !HasFatalFailure()) {
         const int64_t now = nowMs();
@@ -336,38 +328,22 @@ TEST(ServerPerAddress, ConnectionsThatCloseAtOnceHoldNoSlot)
                 closer->leave(false);
         }
         if (started < joiners.size() && now >= start + static_cast<int64_t>(started) * JOIN_INTERVAL_MS) {
-            Joiner& joiner = joiners[started++];
-            joiner.client.reset(new TestClient);
-            ASSERT_TRUE(joiner.client->startConnect());
-            joiner.startedAt = now;
+            ASSERT_TRUE(joiners[started++].start());
         }
-        for (Joiner& joiner : joiners) {
-            if (!joiner.client || joiner.inAt >= 0 || !joiner.refusal.empty())
-                continue;
-            if (!joiner.joinSent && !joiner.client->connectPending() && joiner.client->connected()) {
-                joiner.connectedAt = nowMs();
-                ASSERT_TRUE(joiner.client->sendLine("JOIN 329"));
-                joiner.joinSent = true;
-            }
-            for (const std::string& line : joiner.client->lines()) {
-                if (line.compare(0, 5, "IDEN ") == 0 && joiner.inAt < 0)
-                    joiner.inAt = nowMs();
-                if (line.compare(0, 5, "KICK ") == 0)
-                    joiner.refusal = line;
-            }
-        }
+        for (size_t i = 0; i < started; ++i)
+            joiners[i].step();
         pumpClients(1);
     }
     int64_t slowest = 0;
     int64_t slowestFromConnect = 0;
     int in = 0;
-    for (const Joiner& joiner : joiners) {
-        EXPECT_EQ(joiner.refusal, "");
-        EXPECT_GE(joiner.inAt, 0);
-        if (joiner.inAt >= 0) {
+    for (const JoiningCaptain& joiner : joiners) {
+        EXPECT_EQ(joiner.kick, "");
+        EXPECT_GE(joiner.idenAt, 0);
+        if (joiner.in()) {
             ++in;
-            slowest = std::max(slowest, joiner.inAt - joiner.connectedAt);
-            slowestFromConnect = std::max(slowestFromConnect, joiner.inAt - joiner.startedAt);
+            slowest = std::max(slowest, joiner.idenAt - joiner.connectedAt);
+            slowestFromConnect = std::max(slowestFromConnect, joiner.idenAt - joiner.startedAt);
         }
     }
     int closed = 0;

@@ -69,37 +69,6 @@ const Scene SCENES[] = {
     {"SoftLimitOf1024", 250, 1024, 0, 600, 20000},
 };
 
-// A captain on its way in: connect, "JOIN" once connected, "IDEN", then "PART".
-struct Joiner {
-    std::unique_ptr<TestClient> client;
-    int64_t startedAt = -1;
-    int64_t connectedAt = -1;
-    int64_t idenAt = -1;
-    std::string kick;
-
-    bool done() const { return idenAt >= 0 || !kick.empty(); }
-
-    void step()
-    {
-        if (done())
-            return;
-        if (connectedAt < 0 && !client->connectPending() && client->connected()) {
-            connectedAt = nowMs();
-            client->sendLine("JOIN 329");
-        }
-        for (const std::string& line : client->lines()) {
-            if (line.compare(0, 5, "KICK ") == 0)
-                kick = line;
-            if (line.compare(0, 5, "IDEN ") == 0 && idenAt < 0) {
-                idenAt = nowMs();
-                client->sendLine("PART");
-                client->close();
-                return;
-            }
-        }
-    }
-};
-
 class ServerDescriptors : public ::testing::TestWithParam<Scene> {};
 
 }  // namespace
@@ -138,14 +107,15 @@ TEST_P(ServerDescriptors, TheServerLivesWithinItsBoundAndEveryJoinerIsIn)
     for (int i = 0; i < scene.attempts; ++i)
         hammer.emplace_back(new ChurningCaptain([](int) { return scrambleText("JOIN 329\n"); }, hammerAddress));
     const int joinerCount = scene.joiningMs / JOIN_INTERVAL_MS;
-    std::vector<Joiner> joiners(static_cast<size_t>(joinerCount));
+    std::vector<JoiningCaptain> joiners(static_cast<size_t>(joinerCount));
     size_t started = 0;
     long most = baseline;
     int64_t countedAt = 0;
     const int64_t start = nowMs();
     const auto allDone = [&] {
-        return started == joiners.size() &&
-               std::all_of(joiners.begin(), joiners.end(), [](const Joiner& joiner) { return joiner.done(); });
+        return started == joiners.size() && std::all_of(joiners.begin(), joiners.end(), [](const JoiningCaptain& j) {
+                   return j.in() || !j.kick.empty();
+               });
     };
     while (!allDone() && nowMs() < start + scene.joiningMs + WAIT_MS && !HasFatalFailure()) {
         ASSERT_TRUE(crew.step());
@@ -156,13 +126,15 @@ TEST_P(ServerDescriptors, TheServerLivesWithinItsBoundAndEveryJoinerIsIn)
                 attempt->leave(false);
         }
         if (started < joiners.size() && now >= start + static_cast<int64_t>(started) * JOIN_INTERVAL_MS) {
-            Joiner& joiner = joiners[started++];
-            joiner.client.reset(new TestClient);
-            ASSERT_TRUE(joiner.client->startConnect());
-            joiner.startedAt = now;
+            ASSERT_TRUE(joiners[started++].start());
         }
-        for (size_t i = 0; i < started; ++i)
-            joiners[i].step();
+        // Each leaves once in, so that they never fill the server.
+        for (size_t i = 0; i < started; ++i) {
+            if (joiners[i].step() && joiners[i].client->connected()) {
+                joiners[i].client->sendLine("PART");
+                joiners[i].client->close();
+            }
+        }
         if (now >= countedAt + COUNT_INTERVAL_MS) {
             most = std::max(most, server.openDescriptors());
             countedAt = now;
@@ -177,10 +149,10 @@ TEST_P(ServerDescriptors, TheServerLivesWithinItsBoundAndEveryJoinerIsIn)
     ASSERT_TRUE(server.running()) << "the server ended";
     int in = 0, attempts = 0;
     int64_t slowest = 0, slowestFromConnect = 0;
-    for (const Joiner& joiner : joiners) {
+    for (const JoiningCaptain& joiner : joiners) {
         EXPECT_EQ(joiner.kick, "");
         EXPECT_GE(joiner.idenAt, 0) << "a joiner started " << joiner.startedAt - start << " ms in";
-        if (joiner.idenAt < 0)
+        if (!joiner.in())
             continue;
         ++in;
         slowest = std::max(slowest, joiner.idenAt - joiner.connectedAt);

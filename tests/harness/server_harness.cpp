@@ -622,6 +622,28 @@ bool pumpUntil(const std::function<bool()>& condition, int timeoutMs)
     }
 }
 
+bool JoiningCaptain::start()
+{
+    client.reset(new TestClient);
+    client->setLineHandler([this](const std::string& line, int64_t at) {
+        if (idenAt < 0 && line.compare(0, 5, "IDEN ") == 0)
+            idenAt = at;
+        if (idenAt < 0 && kick.empty() && line.compare(0, 5, "KICK ") == 0)
+            kick = line;
+    });
+    startedAt = nowMs();
+    return client->startConnect();
+}
+
+bool JoiningCaptain::step()
+{
+    if (connectedAt < 0 && client && !client->connectPending() && client->connected()) {
+        connectedAt = nowMs();
+        client->sendLine("JOIN 329");
+    }
+    return idenAt >= 0 || !kick.empty();
+}
+
 bool JoinedClient::join()
 {
     if (!client.connect()) {

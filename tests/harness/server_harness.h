@@ -243,6 +243,26 @@ void pumpClients(int ms);
 // Polls every live client until the condition holds; false after timeoutMs.
 bool pumpUntil(const std::function<bool()>& condition, int timeoutMs);
 
+// A captain from an address of its own on its way in, driven by step() as often as a
+// scenario can: it connects without waiting, sends "JOIN" once connected, and notes
+// when its "IDEN" came, or the "KICK" that refused it. Its lines are not kept. Once
+// started it stays where it is (its client's handler refers to it).
+struct JoiningCaptain {
+    std::unique_ptr<TestClient> client;
+    // When its connect was started, when it had completed, when its "IDEN" came; -1
+    // before.
+    int64_t startedAt = -1;
+    int64_t connectedAt = -1;
+    int64_t idenAt = -1;
+    std::string kick;
+
+    // Starts the connect; false when no socket can be made.
+    bool start();
+    // Sends "JOIN" once the connect has completed; true once it is in or refused.
+    bool step();
+    bool in() const { return idenAt >= 0; }
+};
+
 // A client that has connected, read its welcome, joined and read its join reply up to
 // "ARTI": id and name are taken from "IDEN". Reports a failure if it cannot. Its
 // client has an address of its own unless set before join.
