@@ -134,19 +134,17 @@ bool Connection::lingerAfterSendingNow()
     writePendingSummaries();
     bool lingering = false;
     if (m_shared->link) {
-        const std::string lines = scrambleText(m_outBuffer);
+        const std::string lines = scrambleText(outBuffer());
         const SendLink::SendNowResult result = m_shared->link->sendNowAndLinger(lines);
         if (result == SendLink::SEND_NOW_BUSY) {
             // Behind chunks the sender still has: these lines go the same way.
-            while (!m_outBuffer.empty() && flush()) {
+            while (m_queuedBytes > 0 && flush()) {
             }
             m_shared->link->lingerAfterSending();
         }
         lingering = result != SendLink::SEND_NOW_FAILED;
     }
-    clearSources();
-    m_outBuffer.clear();
-    m_aheadBytes = 0;
+    dropWaitingLines();
     m_shared->releaseId();
     return lingering;
 }
@@ -428,6 +426,12 @@ bool Connection::dropOverQueued()
     // A peer that stopped reading: what waits is given up rather than kept without bound.
     if (m_queuedBytes + pendingSendBytes() <= NET_MAX_QUEUED_BYTES)
         return false;
+    dropWaitingLines();
+    return true;
+}
+
+void Connection::dropWaitingLines()
+{
     m_firstLine += m_lines.size();
     m_lines.clear();
     m_queuedBytes = 0;
@@ -435,7 +439,6 @@ bool Connection::dropOverQueued()
     m_latestLines.clear();
     m_sourceBytes.clear();
     m_listOpen = false;
-    return true;
 }
 
 size_t Connection::linkWaitingBytes() const

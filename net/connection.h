@@ -272,6 +272,8 @@ private:
     // Gives up what waits when more than NET_MAX_QUEUED_BYTES do (out-buffer and
     // flushed chunks not yet sent): true when it did.
     bool dropOverQueued();
+    // Empties the out-buffer: no line waits any more, of any kind or source.
+    void dropWaitingLines();
     // Flushed bytes not yet sent, and sent bytes not yet acknowledged.
     size_t linkWaitingBytes() const;
     // The source's place in m_sourceBytes; its size when the source has none.
