@@ -12,11 +12,11 @@
 //   piled up would end in failed accepts.
 // Every time: the server runs on, holds no more descriptors than its bound
 // (heldConnectionsBound) beside those it started with, every joiner has its "IDEN"
-// within 2 s of its handshake (the time from its connect call, which includes the
-// system's resent connection request when the hammer has filled the listen queue, is
-// reported), and the honest captains stay; where the senders keep their pace, the
-// honest captains lose nothing (slowed ones delay everything every captain is sent, so
-// there their figures are reported).
+// within 2 s of its handshake (in a sanitizer build, within the wait; the time from
+// its connect call, which includes the system's resent connection request when the
+// hammer has filled the listen queue, is reported), and the honest captains stay;
+// where the senders keep their pace, the honest captains lose nothing (slowed ones
+// delay everything every captain is sent, so there their figures are reported).
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
@@ -41,8 +41,14 @@ namespace {
 using namespace floodplay;
 
 const int JOIN_INTERVAL_MS = 250;
-const int64_t IDEN_LIMIT_MS = 2000;
 const int WAIT_MS = 10000;
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+// A sanitizer's server, beside the suite's other sanitizer tests and the hammer, takes
+// several times as long over each pass: there a joiner only has to get in.
+const int64_t IDEN_LIMIT_MS = WAIT_MS;
+#else
+const int64_t IDEN_LIMIT_MS = 2000;
+#endif
 // How often the server's descriptors are counted.
 const int COUNT_INTERVAL_MS = 100;
 
