@@ -12,11 +12,16 @@
 //   piled up would end in failed accepts.
 // Every time: the server runs on, holds no more descriptors than its bound
 // (heldConnectionsBound) beside those it started with, every joiner has its "IDEN"
-// within 2 s of its handshake (in a sanitizer build, within the wait; the time from
-// its connect call, which includes the system's resent connection request when the
-// hammer has filled the listen queue, is reported), and the honest captains stay;
-// where the senders keep their pace, the honest captains lose nothing (slowed ones
-// delay everything every captain is sent, so there their figures are reported).
+// within 2 s of its handshake (the time from its connect call, which includes the
+// system's resent connection request when the hammer has filled the listen queue, is
+// reported), and the honest captains stay; where the senders keep their pace, the
+// honest captains lose nothing (slowed ones delay everything every captain is sent, so
+// there their figures are reported).
+// The scenes are about time and descriptors, and run in the normal build only: a
+// sanitizer's server takes several times as long over each pass, and three hammers
+// beside the other sanitizer tests would starve them all. The refusals, the lingering
+// and a socket numbered past 1,024 are run under the sanitizers by the accept and
+// connection tests.
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
@@ -42,13 +47,7 @@ using namespace floodplay;
 
 const int JOIN_INTERVAL_MS = 250;
 const int WAIT_MS = 10000;
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-// A sanitizer's server, beside the suite's other sanitizer tests and the hammer, takes
-// several times as long over each pass: there a joiner only has to get in.
-const int64_t IDEN_LIMIT_MS = WAIT_MS;
-#else
 const int64_t IDEN_LIMIT_MS = 2000;
-#endif
 // How often the server's descriptors are counted.
 const int COUNT_INTERVAL_MS = 100;
 
@@ -82,6 +81,9 @@ class ServerDescriptors : public ::testing::TestWithParam<Scene> {};
 TEST_P(ServerDescriptors, TheServerLivesWithinItsBoundAndEveryJoinerIsIn)
 {
     const Scene& scene = GetParam();
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "a scene of time and descriptors: run in the normal build";
+#endif
     rlimit own{};
     ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &own), 0);
     if (scene.descriptorLimit > 0 && own.rlim_max != RLIM_INFINITY &&
