@@ -299,14 +299,18 @@ bool tooLateAfter(const Pending& p, int32_t linesBefore)
 // The first entry of the captains' list, as it is shown. A message whose turn comes
 // too late (the game's own lines went ahead) is counted instead; a count takes in the
 // messages right behind it that would come too late after its lines and the counts
-// among them, and is written with what it counts.
-Pending takeOthers()
+// among them, and is written with what it counts. Right after a count (`afterCount`)
+// the next message is shown even when its turn comes a little late: the count took in
+// all that its lines would make too late, so only a panel slower than its pace can
+// have made this one so, and a second count in a row would tell less than the message.
+Pending takeOthers(bool afterCount)
 {
     Pending first = popFront(g_others);
-    if (!first.countLine && !tooLateAfter(first, 0))
+    if (!first.countLine && (afterCount || !tooLateAfter(first, 0)))
         return first;
     Pending count;
     count.colour = MESSAGE_COLOUR_SUMMARY;
+    count.countLine = true;
     count.preBroken = true;
     addToCount(count, first);
     count.text = writeCounts(count.counts);
@@ -324,7 +328,7 @@ bool startNextMessage()
     if (!g_game.empty())
         g_wrapping = popFront(g_game);
     else if (!g_others.empty())
-        g_wrapping = takeOthers();
+        g_wrapping = takeOthers(g_wrapping.countLine);
     else
         return false;
     g_wrappingActive = true;

@@ -41,7 +41,8 @@
 // "Server messages: N dropped.", then "Captains: N joined, M left." and so on for
 // "already playing" and "kicked for inactivity", a kind that does not fit starting a
 // line of its own. Messages whose turn finds them too late join the count right ahead
-// of them, so two counts of one kind never come in a row.
+// of them, and the one right behind a count is shown even when a panel slower than its
+// pace reaches it a little late, so two counts never come in a row.
 //
 // A session's end (endSession: the server given up or a kick) drops what waits in the
 // captains' list, and counts it in one line ("Not shown: N waiting messages."), which

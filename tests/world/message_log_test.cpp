@@ -223,6 +223,24 @@ TEST_F(MessageLogTest, ChatBeyondItsBoundIsCountedInOneEntryThatStaysOpenUntilTh
     EXPECT_EQ(takeMessages(), (std::vector<LoggedMessage>{{"Bo> fresh", GREEN}}));
 }
 
+// A count takes in what its lines would make too late. The message behind it, reached
+// a little past its bound because the panel fell behind its pace while the count was
+// shown, is shown still: never two counts in a row.
+TEST_F(MessageLogTest, RightAfterACountTheNextMessageIsShownThoughThePanelFellBehind)
+{
+    FakeClock clock;
+    MessageLog::addChatMessage("Bo> early", GREEN);
+    const uint32_t later = MESSAGE_LINE_MS + 90;
+    clock.advance(later);
+    MessageLog::addChatMessage("Bo> in time for the count", GREEN);
+    clock.advance(CHAT_WAIT_LIMIT_MS + 1 - later);
+    MessageLog::promotePendingMessage();
+    ASSERT_EQ(MessageLog::lineCount(), 1);
+    EXPECT_EQ(MessageLog::lineText(0), "Too much chat: 1 dropped.");
+    clock.advance(MESSAGE_LINE_MS + 190);
+    EXPECT_EQ(takeMessages(), (std::vector<LoggedMessage>{{"Bo> in time for the count", GREEN}}));
+}
+
 // A few notices wait as themselves; beyond them, and behind a count of notices while
 // one still waits as itself, they are counted. A count line never wraps: kinds at 0
 // left out, a number past 999 written 999+, a kind that does not fit on a line of its
