@@ -50,6 +50,15 @@ const int PLUNDER_CHURN_LIMIT_MS = 120000;
 const int SESSIONS_BEYOND = 4;
 const int CLOSERS_MS = 36000;
 const int WAIT_MS = 10000;
+// How long a joiner beside the closers may wait for its "IDEN" from its handshake. A
+// sanitizer's server, started beside the sanitizer suite's other servers and their
+// crews at the busiest moment of a run, has taken five seconds and more: there the
+// joiner has to be in within the wait.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+const int64_t CLOSERS_JOIN_LIMIT_MS = WAIT_MS;
+#else
+const int64_t CLOSERS_JOIN_LIMIT_MS = floodplay::RELAY_LIMIT_MS;
+#endif
 using namespace floodplay;
 
 const AddressLimits DEFAULTS;
@@ -299,7 +308,7 @@ TEST(ServerPerAddress, PlunderChurnFromEightAddressesRelaysOnlyTheirShares) { pl
 // join from addresses of their own, one every two seconds, beside them. A closed
 // connection leaves in the pass that finds it closed ("DEAD", closed by the peer), so
 // the closers hold no slot: every joiner is in (its "IDEN") within three seconds of
-// its handshake completing, and none is refused. The wait is timed from the handshake,
+// its handshake completing (CLOSERS_JOIN_LIMIT_MS), and none is refused. The wait is timed from the handshake,
 // when the joiner waits in the server's accept queue: a server held off the processor
 // for long enough lets the closers fill that queue, and then the system drops a
 // joiner's connection request and sends it again a second or three later, which no
@@ -358,7 +367,7 @@ TEST(ServerPerAddress, ConnectionsThatCloseAtOnceHoldNoSlot)
     report("joiners in", std::to_string(in) + " of " + std::to_string(JOINERS) + ", the slowest in " +
                              std::to_string(slowest) + " ms from its handshake, " +
                              std::to_string(slowestFromConnect) + " ms from its connect call");
-    EXPECT_LE(slowest, RELAY_LIMIT_MS);
+    EXPECT_LE(slowest, CLOSERS_JOIN_LIMIT_MS);
     EXPECT_GT(deadClosed, 0u);
     report("log lines that are no record", std::to_string(floodlog::expectEveryLineARecord(log)));
 }
