@@ -324,12 +324,7 @@ TEST(ServerPerAddress, ConnectionsThatCloseAtOnceHoldNoSlot)
     std::vector<JoiningCaptain> joiners(JOINERS);
     const int64_t start = nowMs();
     size_t started = 0;
-    const auto allIn = [&] {
-        return started == joiners.size() &&
-               std::all_of(joiners.begin(), joiners.end(),
-                           [](const JoiningCaptain& joiner) { return joiner.in() || !joiner.kick.empty(); });
-    };
-    while (!allIn() && nowMs() < start + CLOSERS_MS + WAIT_MS && !HasFatalFailure()) {
+    while (!allSettled(joiners, started) && nowMs() < start + CLOSERS_MS + WAIT_MS && !HasFatalFailure()) {
         const int64_t now = nowMs();
         for (std::unique_ptr<ChurningCaptain>& closer : closers) {
             ASSERT_TRUE(closer->step());
@@ -343,18 +338,11 @@ TEST(ServerPerAddress, ConnectionsThatCloseAtOnceHoldNoSlot)
             joiners[i].step();
         pumpClients(1);
     }
-    int64_t slowest = 0;
-    int64_t slowestFromConnect = 0;
-    int in = 0;
     for (const JoiningCaptain& joiner : joiners) {
         EXPECT_EQ(joiner.kick, "");
         EXPECT_GE(joiner.idenAt, 0);
-        if (joiner.in()) {
-            ++in;
-            slowest = std::max(slowest, joiner.idenAt - joiner.connectedAt);
-            slowestFromConnect = std::max(slowestFromConnect, joiner.idenAt - joiner.startedAt);
-        }
     }
+    const JoinTimes times = joinTimes(joiners);
     int closed = 0;
     for (const std::unique_ptr<ChurningCaptain>& closer : closers)
         closed += closer->connections();
@@ -364,10 +352,8 @@ TEST(ServerPerAddress, ConnectionsThatCloseAtOnceHoldNoSlot)
         deadClosed += floodlog::recordIs(line, CMD_DEAD) && line.find("closed by the peer") != std::string::npos;
     report("closing connections", std::to_string(closed) + " (" + std::to_string(closed * 1000.0 / CLOSERS_MS) +
                                       " a second), " + std::to_string(deadClosed) + " ended as closed by the peer");
-    report("joiners in", std::to_string(in) + " of " + std::to_string(JOINERS) + ", the slowest in " +
-                             std::to_string(slowest) + " ms from its handshake, " +
-                             std::to_string(slowestFromConnect) + " ms from its connect call");
-    EXPECT_LE(slowest, CLOSERS_JOIN_LIMIT_MS);
+    report("joiners in", times.text(JOINERS));
+    EXPECT_LE(times.slowestFromHandshake, CLOSERS_JOIN_LIMIT_MS);
     EXPECT_GT(deadClosed, 0u);
     report("log lines that are no record", std::to_string(floodlog::expectEveryLineARecord(log)));
 }

@@ -120,12 +120,7 @@ TEST_P(ServerDescriptors, TheServerLivesWithinItsBoundAndEveryJoinerIsIn)
     long most = baseline;
     int64_t countedAt = 0;
     const int64_t start = nowMs();
-    const auto allDone = [&] {
-        return started == joiners.size() && std::all_of(joiners.begin(), joiners.end(), [](const JoiningCaptain& j) {
-                   return j.in() || !j.kick.empty();
-               });
-    };
-    while (!allDone() && nowMs() < start + scene.joiningMs + WAIT_MS && !HasFatalFailure()) {
+    while (!allSettled(joiners, started) && nowMs() < start + scene.joiningMs + WAIT_MS && !HasFatalFailure()) {
         ASSERT_TRUE(crew.step());
         const int64_t now = nowMs();
         for (std::unique_ptr<ChurningCaptain>& attempt : hammer) {
@@ -155,17 +150,12 @@ TEST_P(ServerDescriptors, TheServerLivesWithinItsBoundAndEveryJoinerIsIn)
     drain(crew);
 
     ASSERT_TRUE(server.running()) << "the server ended";
-    int in = 0, attempts = 0;
-    int64_t slowest = 0, slowestFromConnect = 0;
+    int attempts = 0;
     for (const JoiningCaptain& joiner : joiners) {
         EXPECT_EQ(joiner.kick, "");
         EXPECT_GE(joiner.idenAt, 0) << "a joiner started " << joiner.startedAt - start << " ms in";
-        if (!joiner.in())
-            continue;
-        ++in;
-        slowest = std::max(slowest, joiner.idenAt - joiner.connectedAt);
-        slowestFromConnect = std::max(slowestFromConnect, joiner.idenAt - joiner.startedAt);
     }
+    const JoinTimes times = joinTimes(joiners);
     for (const std::unique_ptr<ChurningCaptain>& attempt : hammer)
         attempts += attempt->connections();
     report("the hammering address", std::to_string(attempts) + " connections, " +
@@ -174,11 +164,9 @@ TEST_P(ServerDescriptors, TheServerLivesWithinItsBoundAndEveryJoinerIsIn)
     report("descriptors", std::to_string(baseline) + " at the start, " + std::to_string(most) +
                               " at most; bound " + std::to_string(bound) + " connections at a limit of " +
                               std::to_string(limit) + "; sockets from number " + std::to_string(sockets.front()));
-    report("joiners in", std::to_string(in) + " of " + std::to_string(joinerCount) + ", the slowest in " +
-                             std::to_string(slowest) + " ms from its handshake, " +
-                             std::to_string(slowestFromConnect) + " ms from its connect call");
+    report("joiners in", times.text(joinerCount));
     EXPECT_LE(most, baseline + bound);
-    EXPECT_LE(slowest, IDEN_LIMIT_MS);
+    EXPECT_LE(times.slowestFromHandshake, IDEN_LIMIT_MS);
     // The hammer was refused all along, not let in.
     EXPECT_GT(attempts, joinerCount);
     const std::vector<RelayLedger::Delivery> deliveries = crew.ledger().deliveries();

@@ -644,6 +644,32 @@ bool JoiningCaptain::step()
     return idenAt >= 0 || !kick.empty();
 }
 
+bool allSettled(const std::vector<JoiningCaptain>& joiners, size_t started)
+{
+    return started == joiners.size() &&
+           std::all_of(joiners.begin(), joiners.end(), [](const JoiningCaptain& j) { return j.settled(); });
+}
+
+JoinTimes joinTimes(const std::vector<JoiningCaptain>& joiners)
+{
+    JoinTimes times;
+    for (const JoiningCaptain& joiner : joiners) {
+        if (!joiner.in())
+            continue;
+        ++times.in;
+        times.slowestFromHandshake = std::max(times.slowestFromHandshake, joiner.idenAt - joiner.connectedAt);
+        times.slowestFromConnect = std::max(times.slowestFromConnect, joiner.idenAt - joiner.startedAt);
+    }
+    return times;
+}
+
+std::string JoinTimes::text(size_t all) const
+{
+    return std::to_string(in) + " of " + std::to_string(all) + ", the slowest in " +
+           std::to_string(slowestFromHandshake) + " ms from its handshake, " + std::to_string(slowestFromConnect) +
+           " ms from its connect call";
+}
+
 bool JoinedClient::join()
 {
     if (!client.connect()) {

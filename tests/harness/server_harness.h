@@ -261,7 +261,25 @@ struct JoiningCaptain {
     // Sends "JOIN" once the connect has completed; true once it is in or refused.
     bool step();
     bool in() const { return idenAt >= 0; }
+    // In, or refused: nothing more will come of it.
+    bool settled() const { return in() || !kick.empty(); }
 };
+
+// Whether every one of the first `started` captains, and so all of them when `started`
+// is their number, has settled.
+bool allSettled(const std::vector<JoiningCaptain>& joiners, size_t started);
+
+// How the captains that got in fared: their number, and the slowest from its handshake
+// and from its connect call.
+struct JoinTimes {
+    int in = 0;
+    int64_t slowestFromHandshake = 0;
+    int64_t slowestFromConnect = 0;
+
+    // "<in> of <all>, the slowest in N ms from its handshake, M ms from its connect call".
+    std::string text(size_t all) const;
+};
+JoinTimes joinTimes(const std::vector<JoiningCaptain>& joiners);
 
 // A client that has connected, read its welcome, joined and read its join reply up to
 // "ARTI": id and name are taken from "IDEN". Reports a failure if it cannot. Its
